@@ -1,0 +1,8 @@
+// Start-up and shutdown.
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    return 0;
+}
