@@ -79,8 +79,8 @@ stop_wineserver() {
 create_prefix() {
     say "Creating the Wine prefix"
     rm -rf "$WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    HOME=$WINEPREFIX XDG_CONFIG_HOME=$WINEPREFIX XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority} \
+    mkdir -p "$WINEPREFIX/home"
+    XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority} HOME=$WINEPREFIX/home XDG_CONFIG_HOME=$WINEPREFIX/home \
         timeout --foreground 900 wine64 wineboot --init 9>&- </dev/null &>"$wine_home/wineboot.log" ||
         die "wineboot failed: see $wine_home/wineboot.log"
     wineserver --wait
