@@ -1,0 +1,142 @@
+#include "foundation/file.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <cerrno>
+#include <iterator>
+
+constexpr wchar_t UNKNOWN_ERROR[] = L"Unknown error";
+
+constexpr const wchar_t *errno_texts[] = {
+    UNKNOWN_ERROR,
+    L"Operation not permitted",
+    L"No such file or directory",
+    L"No such process",
+    L"Interrupted function",
+    L"I/O error",
+    L"No such device or address",
+    L"Argument list too long",
+    L"Exec format error",
+    L"Bad file number",
+    L"No spawned processes",
+    L"No more processes or not enough memory or maximum nesting level reached",
+    L"Not enough memory",
+    L"Permission denied",
+    L"Bad address",
+    UNKNOWN_ERROR,
+    L"Device or resource busy",
+    L"File exists",
+    L"Cross-device link",
+    L"No such device",
+    L"Not a directory",
+    L"Is a directory",
+    L"Invalid argument",
+    L"Too many files open in system",
+    L"Too many open files",
+    L"Inappropriate I/O control operation",
+    UNKNOWN_ERROR,
+    L"File too large",
+    L"No space left on device",
+    L"Invalid seek",
+    L"Read-only file system",
+    L"Too many links",
+    L"Broken pipe",
+    L"Math argument",
+    L"Result too large",
+    UNKNOWN_ERROR,
+    L"Resource deadlock would occur",
+    UNKNOWN_ERROR,
+    L"Filename too long",
+    L"No locks available",
+    L"Function not supported",
+    L"Directory not empty",
+    L"Illegal byte sequence",
+};
+static_assert(std::size(errno_texts) == EILSEQ + 1);
+
+const wchar_t *errno_str()
+{
+    const auto error = static_cast<size_t>(errno);
+    return error < std::size(errno_texts) ? errno_texts[error] : UNKNOWN_ERROR;
+}
+
+std::wstring path_join(std::wstring_view folder, std::wstring_view name)
+{
+    return std::wstring(folder).append(1, L'\\').append(name);
+}
+
+std::wstring path_parent(std::wstring_view path)
+{
+    const size_t separator = path.find_last_of(L"\\/");
+    return std::wstring(path.substr(0, separator == std::wstring_view::npos ? 0 : separator));
+}
+
+bool canwrite(std::wstring_view path)
+{
+    const bool has_drive = path.size() >= 2 && path[1] == L':';
+    const wchar_t root[] = {has_drive ? path[0] : L'\0', L':', L'\\', L'\0'};
+    DWORD features = 0;
+    if (!GetVolumeInformationW(has_drive ? root : nullptr, nullptr, 0, nullptr, nullptr, &features, nullptr,
+                               0))
+        return true;
+    return !(features & FILE_READ_ONLY_VOLUME);
+}
+
+bool file_exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+file_t file_open(const std::wstring &path, const wchar_t *mode)
+{
+    return file_t(_wfopen(path.c_str(), mode));
+}
+
+static bool fail_with(int error)
+{
+    errno = error;
+    return false;
+}
+
+bool file_read(const std::wstring &path, buffer_t *content)
+{
+    const file_t file = file_open(path, L"rb");
+    if (!file)
+        return false;
+    const int64_t size = _filelengthi64(_fileno(file.get()));
+    if (size < 0)
+        return fail_with(EIO);
+    if (!buffer_alloc(content, size))
+        return fail_with(ENOMEM);
+    return std::fread(content->data.get(), 1, content->size, file.get()) == content->size || fail_with(EIO);
+}
+
+static bool file_fill(file_t file, std::initializer_list<bytes_t> pieces)
+{
+    for (const bytes_t piece : pieces) {
+        if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
+            return false;
+    }
+    // The content has to be on the medium before the name is, or a pulled stick keeps a hollow file.
+    return std::fflush(file.get()) == 0 && _commit(_fileno(file.get())) == 0 &&
+           std::fclose(file.release()) == 0;
+}
+
+bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces)
+{
+    // Always the same name, so that what a killed run left behind is used up by the next one.
+    const std::wstring temporary = path + L".kfwtmp";
+    file_t file = file_open(temporary, L"wb");
+    if (!file)
+        return false;
+
+    const bool written = file_fill(std::move(file), pieces);
+    const int error = written ? EACCES : errno;
+    if (written &&
+        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return fail_with(error);
+}

@@ -1,0 +1,39 @@
+// Paths, and reading and replacing whole files. A failure leaves its reason in errno; see errno_str.
+#pragma once
+
+#include "foundation/buffer.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct filecloser_t {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+using file_t = std::unique_ptr<FILE, filecloser_t>;
+
+/// The folder, a backslash and the name.
+[[nodiscard]] std::wstring path_join(std::wstring_view folder, std::wstring_view name);
+
+/// Everything before the last separator; empty when there is none.
+[[nodiscard]] std::wstring path_parent(std::wstring_view path);
+
+/// False when the path's volume is read-only. A path without a drive letter counts as on the current drive.
+[[nodiscard]] bool canwrite(std::wstring_view path);
+
+/// Whether a file or folder of that name exists.
+[[nodiscard]] bool file_exists(const std::wstring &path);
+
+/// Null on failure.
+[[nodiscard]] file_t file_open(const std::wstring &path, const wchar_t *mode);
+
+[[nodiscard]] bool file_read(const std::wstring &path, buffer_t *content);
+
+/// Writes the pieces under a temporary name and then moves the file into place: whatever happens
+/// meanwhile, `path` holds either all of its old content or all of the new.
+[[nodiscard]] bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces);
+
+/// The text for the calling thread's errno.
+[[nodiscard]] const wchar_t *errno_str();
