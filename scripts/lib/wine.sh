@@ -4,8 +4,9 @@
 wine_home=$build/wine
 debian_wine=/usr/lib/wine
 
-host_runs_32_bit_programs() {
-    /lib/ld-linux.so.2 --version &>/dev/null
+# Some kernels refuse every 32-bit program. KFW_EMULATE=1 tries the way round them on any host.
+needs_emulation() {
+    [[ -n ${KFW_EMULATE-} ]] || ! /lib/ld-linux.so.2 --version &>/dev/null
 }
 
 # Builds a tree that is Debian's Wine but for its 32-bit loader, which runs under QEMU's user mode.
@@ -43,15 +44,15 @@ write_launcher() {
 # Makes bin/ unless it was made here for the installed Wine: the copies must match what they link to.
 prepare_wine() {
     local loaders=$debian_wine stamp
-    stamp="$wine_home $(dpkg-query --show wine64)"
+    if needs_emulation; then
+        loaders=$wine_home/emulated/lib/wine
+    fi
+    stamp="$wine_home $loaders $(dpkg-query --show wine64)"
     [[ $(cat "$wine_home/bin/stamp" 2>/dev/null) != "$stamp" ]] || return 0
 
     rm -rf "$wine_home"
     mkdir -p "$wine_home/bin"
-    if ! host_runs_32_bit_programs; then
-        make_emulated_wine "$wine_home/emulated"
-        loaders=$wine_home/emulated/lib/wine
-    fi
+    [[ $loaders == "$debian_wine" ]] || make_emulated_wine "$wine_home/emulated"
     write_launcher wine "$loaders/wine"
     write_launcher wine64 "$loaders/wine64"
     write_launcher wineserver "$debian_wine/wineserver64"
