@@ -1,0 +1,30 @@
+// The index files, one for each driverpack, by which later runs need not open the archives.
+#pragma once
+
+#include "driverpacks/collection.h"
+
+#include <string>
+
+constexpr int32_t INDEX_VERSION = 0x203;
+
+/// The path in `folder` of the pack's index file ("bin") or report ("txt").
+[[nodiscard]] std::wstring driverpack_getindexname(const driverpack_t *pack, const std::wstring &folder,
+                                                   const wchar_t *extension);
+
+/// Sets `name_shared` on packs whose index files would be one and the same, as with "a b.7z" and "a_b.7z".
+void collection_marksharednames(collection_t *collection);
+
+/// Whether the pack has an index file that it may use, going by the header alone.
+[[nodiscard]] bool driverpack_checkindex(const driverpack_t *pack);
+
+/// The archives that will have to be read, as far as the headers of their index files tell.
+[[nodiscard]] int32_t collection_counttoindex(const collection_t *collection);
+
+/// Replaces the pack's tables with those of its index file.
+/// False when there is no valid file; the pack is then left as it was.
+[[nodiscard]] bool driverpack_loadindex(driverpack_t *pack);
+
+void driverpack_saveindex(const driverpack_t *pack);
+
+/// Saves the indexes that were built in this load, and deletes the index files that no pack owns.
+void collection_save(const collection_t *collection);

@@ -1,0 +1,12 @@
+// Indexes in a form that people can read.
+#pragma once
+
+#include "driverpacks/collection.h"
+
+/// Writes the pack's report into the collection's `output_dir`.
+void driverpack_print(driverpack_t *pack);
+
+void collection_print(const collection_t *collection);
+
+/// Logs the number of hardware IDs in each pack.
+void collection_printstats(const collection_t *collection);

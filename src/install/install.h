@@ -1,0 +1,23 @@
+// Installing or extracting the selected drivers, on a thread of its own.
+#pragma once
+
+#include "manager/manager.h"
+
+#include <string>
+
+/// Starts a run over the pending rows of the shown list, and sets `install_state` to INSTALL_RUNNING before
+/// it returns. False, and nothing starts, while a run is going on or the list is a preview.
+/// With INSTALLMODE_EXTRACT the drivers go into "drivers" under `destination`, which is opened at the end.
+/// Main thread only.
+bool install_start(uint32_t mode, const std::wstring &destination = {});
+
+/// Asks a run that is going on to stop.
+void install_stop();
+
+/// Stops a run and waits for its thread. For the main thread, before the bundles are freed.
+void install_shutdown();
+
+// For painting, with `sync` held: these bring the progress of the row being processed, and then that of
+// FIXEDITEM_INSTALL, up to date.
+void install_itemprogress(manager_t *manager);
+void install_totalprogress(manager_t *manager);
