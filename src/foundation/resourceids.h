@@ -3,7 +3,7 @@
 
 #define RESTYPE_DATA 100
 
-#define RES_ICON 200
+#define RES_APPICON 200
 #define RES_THEME 202
 #define RES_LANGUAGE 203
 #define RES_EXPAND_UP 205
