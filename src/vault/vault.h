@@ -16,7 +16,7 @@ constexpr int VAULT_BUILTIN = -1;
 /// Loads the built-in language and theme, so that a run without a window has them too.
 void vault_init_all();
 
-/// Empties both vaults. No other thread may be reading them.
+/// Empties both vaults. Every text is then empty and every number 0.
 void vault_free_all();
 
 /// The text of a language key; empty for a number or a key out of range. It always ends in two NULs, so a
