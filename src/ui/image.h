@@ -1,11 +1,11 @@
 // The theme's bitmaps, decoded once for each theme into the form that GDI copies fastest. Main thread only.
 #pragma once
 
+#include "foundation/buffer.h"
 #include "ui/boxes.h"
 
 #include <windows.h>
 
-#include <cstddef>
 #include <cstdint>
 
 /// All zero while empty.
@@ -41,8 +41,12 @@ void images_reload();
 /// Empties every box and icon image.
 void images_free();
 
+/// Replaces the image with a transparent black one, without `hasalpha`. False, and the image is left empty,
+/// when GDI refuses or when all images together would take too much memory.
+[[nodiscard]] bool image_create(image_t *image, int width, int height);
+
 /// Replaces the image with the decoded WebP data. A failure is logged and leaves the image empty.
-void image_load(image_t *image, const uint8_t *data, size_t size);
+void image_load(image_t *image, bytes_t webp);
 
 /// Releases what the image owns and leaves it empty.
 void image_free(image_t *image);
