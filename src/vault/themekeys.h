@@ -7,7 +7,8 @@
 #define THEME_BOX_KEYS(KEY, prefix, suffix) \
     KEY(prefix##_INSIDE_COLOR##suffix) KEY(prefix##_OUTLINE_COLOR##suffix) \
     KEY(prefix##_OUTLINE_WIDTH##suffix) KEY(prefix##_OUTLINE_ROUND##suffix) \
-    KEY(prefix##_BITMAP_FILENAME##suffix) KEY(prefix##_BITMAP_ANCHOR##suffix) KEY(prefix##_BITMAP_FILL##suffix)
+    KEY(prefix##_BITMAP_FILENAME##suffix) KEY(prefix##_BITMAP_ANCHOR##suffix) \
+    KEY(prefix##_BITMAP_FILL##suffix)
 
 /// A panel's place and size, its box, and its box under the mouse.
 #define THEME_PANEL_KEYS(KEY, panel) \
@@ -24,7 +25,8 @@
     KEY(THEME_NAME) \
     /* Anchors and fills of bitmaps */ \
     CONSTANT(top_left) CONSTANT(top_right) CONSTANT(bottom_left) CONSTANT(bottom_right) \
-    CONSTANT(center_top) CONSTANT(center_bottom) CONSTANT(center_left) CONSTANT(center_right) CONSTANT(center) \
+    CONSTANT(center_top) CONSTANT(center_bottom) CONSTANT(center_left) CONSTANT(center_right) \
+    CONSTANT(center) \
     CONSTANT(none) CONSTANT(htile) CONSTANT(vtile) CONSTANT(htile_vtile) \
     CONSTANT(hstr_vstr) CONSTANT(hstr) CONSTANT(vstr) CONSTANT(htile_vstr) CONSTANT(vtile_hstr) \
     CONSTANT(hstra) CONSTANT(vstra) CONSTANT(htile_vstra) CONSTANT(vtile_hstra) \
@@ -35,7 +37,8 @@
     KEY(MAINWND_WX) KEY(MAINWND_WY) KEY(MAINWND_MINX) KEY(MAINWND_MINY) \
     THEME_BOX_KEYS(KEY, MAINWND, ) \
     /* Popup */ \
-    KEY(POPUP_TRANSPARENCY) KEY(POPUP_TEXT_COLOR) KEY(POPUP_OFSX) KEY(POPUP_OFSY) KEY(POPUP_WX) KEY(POPUP_WY) \
+    KEY(POPUP_TRANSPARENCY) KEY(POPUP_TEXT_COLOR) \
+    KEY(POPUP_OFSX) KEY(POPUP_OFSY) KEY(POPUP_WX) KEY(POPUP_WY) \
     THEME_BOX_KEYS(KEY, POPUP, ) \
     KEY(POPUP_HWID_COLOR) KEY(POPUP_CMP_BETTER_COLOR) KEY(POPUP_CMP_INVALID_COLOR) \
     KEY(POPUP_LST_BETTER_COLOR) KEY(POPUP_LST_WORSE_COLOR) KEY(POPUP_LST_INVALID_COLOR) \
