@@ -39,17 +39,25 @@ struct driverpack_t {
     heap_t text_heap;
 };
 
-void driverpack_init(driverpack_t *pack, std::wstring_view folder, std::wstring_view name,
+/// The pack's heaps, in the order of its index file.
+constexpr heap_t driverpack_t::*driverpack_tables[] = {
+    &driverpack_t::inffile_heap,   &driverpack_t::manufacturer_heap, &driverpack_t::desc_list_heap,
+    &driverpack_t::HWID_list_heap, &driverpack_t::text_heap,
+};
+
+/// Makes an empty pack. False when there is no memory for it; it must be freed all the same.
+bool driverpack_init(driverpack_t *pack, std::wstring_view folder, std::wstring_view name,
                      collection_t *collection);
 void driverpack_free(driverpack_t *pack);
+
+/// Makes the hashes that parsing needs, unless they are there. Most packs are loaded and never need them.
+void driverpack_initscratch(driverpack_t *pack);
+void driverpack_freescratch(driverpack_t *pack);
 
 /// The finishing step after the last INF and catalog: builds `indexes` and fills the INFs' `cats`.
 void driverpack_genhashes(driverpack_t *pack);
 
-/// Releases what only the building of the index needed.
-void driverpack_freescratch(driverpack_t *pack);
-
-/// Records a place for the archive other than the one at the start of `text`.
+/// Appends the archive's folder and name to `text`, and has the pack go by them. False without memory.
 [[nodiscard]] bool driverpack_setlocation(driverpack_t *pack, std::wstring_view folder,
                                           std::wstring_view name);
 

@@ -203,6 +203,7 @@ static int32_t hash_count(const hash_t *hash)
 /// Spreads the entries over more buckets. Without the memory for that the hash stays as it is, only slower.
 static void hash_grow(hash_t *hash)
 {
+    hash_rebind(hash); // One that was never initialised has heaps without an owner.
     hash_t grown = {};
     hash_init(&grown, hash->id, std::max(hash->size * GROWTH, 1), hash->flags & ~HASH_FLAG_VALUES_OWNED);
     const scopeguard_t free_leftover([&] { hash_free(&grown); });
