@@ -119,6 +119,10 @@ struct state_t {
 constexpr size_t STATE_FIXED_SIZE = 1120;
 static_assert(offsetof(state_t, devices) == STATE_FIXED_SIZE);
 
+/// The state's heaps, in the order of a snapshot.
+constexpr heap_t state_t::*state_tables[] = {&state_t::devices_heap, &state_t::drivers_heap,
+                                             &state_t::text_heap};
+
 /// The empty wide string at the start of `text`.
 constexpr int32_t STATE_TEXT_PREFIX = sizeof(char16_t);
 

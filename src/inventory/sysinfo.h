@@ -13,7 +13,7 @@ enum : uint8_t {
     BATTERY_UNKNOWN = 0xFF, ///< All bits at once.
 };
 
-/// Power, monitors, Windows version, locale, folders and bitness. Drops all earlier text of the state.
+/// Power, monitors, Windows version, locale, folders and bitness. Drops all that the state held.
 void state_getsysinfo_fast(state_t *state);
 
 /// The motherboard, which takes a WMI query.
