@@ -98,27 +98,31 @@ void log_stop()
     logfile.reset();
 }
 
-static void console_write(const char *line, size_t length)
-{
-    std::fwrite(line, 1, length, stdout);
-    std::fflush(stdout);
-}
+enum : int {
+    TO_FILE = 0x1,
+    TO_CONSOLE = 0x2,
+    FLUSHED = 0x4
+};
 
 // One fwrite for each line: the stream's own lock then keeps the lines of different threads whole.
-static void log_write(bool urgent, const char *format, va_list args)
+static void stream_write(FILE *stream, std::string_view line, int how)
+{
+    std::fwrite(line.data(), 1, line.size(), stream);
+    // A bad driver can take the whole machine down; the log should then say how far the run had come.
+    if (how & FLUSHED)
+        std::fflush(stream);
+}
+
+static void log_write(int how, const char *format, va_list args)
 {
     char line[LOG_LINE_MAX];
     const size_t length = text_vformat(line, format, args);
-    std::replace(line, line + length, '#', ' ');
-    if (logfile)
-        std::fwrite(line, 1, length, logfile.get());
-    if (!urgent)
-        return;
-
-    // A bad driver can take the whole machine down; the log should then say how far the run had come.
-    if (logfile)
-        std::fflush(logfile.get());
-    console_write(line, length);
+    if (how & TO_FILE)
+        std::replace(line, line + length, '#', ' ');
+    if ((how & TO_FILE) && logfile)
+        stream_write(logfile.get(), {line, length}, how);
+    if (how & TO_CONSOLE)
+        stream_write(stdout, {line, length}, how);
 }
 
 void log(const char *format, ...)
@@ -127,7 +131,7 @@ void log(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    log_write(false, format, args);
+    log_write(TO_FILE, format, args);
     va_end(args);
 }
 
@@ -137,7 +141,7 @@ void log_err(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    log_write(true, format, args);
+    log_write(TO_FILE | TO_CONSOLE | FLUSHED, format, args);
     va_end(args);
 }
 
@@ -147,15 +151,24 @@ void log_con(const char *format, ...)
         return;
     va_list args;
     va_start(args, format);
-    log_write(true, format, args);
+    log_write(TO_FILE | TO_CONSOLE | FLUSHED, format, args);
+    va_end(args);
+}
+
+void log_con_buffered(const char *format, ...)
+{
+    if (!(verbose & LOG_VERBOSE_LOG_CON))
+        return;
+    va_list args;
+    va_start(args, format);
+    log_write(TO_FILE | TO_CONSOLE, format, args);
     va_end(args);
 }
 
 void console_print(const char *format, ...)
 {
-    char line[LOG_LINE_MAX];
     va_list args;
     va_start(args, format);
-    console_write(line, text_vformat(line, format, args));
+    log_write(TO_CONSOLE | FLUSHED, format, args);
     va_end(args);
 }

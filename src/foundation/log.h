@@ -68,6 +68,9 @@ void log_err(const char *format, ...);
 /// Progress: to the log file and standard output, unless LOG_VERBOSE_LOG_CON is clear.
 void log_con(const char *format, ...);
 
+/// As log_con, but left in the stream buffers. For lines that a write to the log may itself have caused.
+void log_con_buffered(const char *format, ...);
+
 /// Remarks on other people's files, too many to keep. Point it at another channel to see them.
 inline void log_nul(const char * /*format*/, ...) {}
 

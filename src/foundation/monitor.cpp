@@ -85,8 +85,9 @@ static void monitor_report(const monitor_t *monitor, const FILE_NOTIFY_INFORMATI
     long size = -1;
     const readiness_t readiness = file_probe(path, &size);
     const bool fires = change_fires(change->Action, readiness);
-    log_con("%cMONITOR: a:%d,m:%d,e:%02d,%9d,'%ws'\n", fires ? '+' : '-', change->Action, readiness, errno,
-            size, path.c_str());
+    // The log may lie in the watched folder.
+    log_con_buffered("%cMONITOR: a:%d,m:%d,e:%02d,%9d,'%ws'\n", fires ? '+' : '-', change->Action, readiness,
+                     errno, size, path.c_str());
     if (fires)
         monitor->notify(name.c_str(), static_cast<int>(change->Action), monitor->user);
 }

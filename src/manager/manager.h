@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 /// Guards `manager_cur`, every row, and with them the life of the bundle that the rows point into.
 /// Every function of manager/ that takes a manager or a row expects its caller to hold it. Nobody who

@@ -1,0 +1,117 @@
+// Which rows the filter checkboxes show.
+#include "manager/selection.h"
+
+#include "foundation/options.h"
+#include "vault/langkeys.h"
+
+#include <algorithm>
+
+struct filterpair_t {
+    uint32_t filter;
+    int32_t status;
+};
+
+constexpr filterpair_t candidate_filters[] = {
+    {FILTER_SHOW_CURRENT, STATUS_CURRENT}, {FILTER_SHOW_NEWER, STATUS_NEW},
+    {FILTER_SHOW_OLD, STATUS_OLD},         {FILTER_SHOW_WORSE_RANK, STATUS_WORSE},
+    {FILTER_SHOW_BETTER, STATUS_BETTER},   {FILTER_SHOW_MISSING, STATUS_MISSING},
+};
+
+constexpr filterpair_t notfound_filters[] = {
+    {FILTER_SHOW_NF_STANDARD, STATUS_NF_STANDARD},
+    {FILTER_SHOW_NF_UNKNOWN, STATUS_NF_UNKNOWN},
+    {FILTER_SHOW_NF_MISSING, STATUS_NF_MISSING},
+};
+
+/// Whoever asks for these wants to see everything, doubtful drivers included.
+constexpr uint32_t FILTERS_OPEN = FILTER_SHOW_INVALID | FILTER_SHOW_OLD | FILTER_SHOW_WORSE_RANK;
+
+static bool status_matches(int32_t status, uint32_t show, std::span<const filterpair_t> pairs)
+{
+    return std::ranges::any_of(
+        pairs, [&](filterpair_t pair) { return (show & pair.filter) && (status & pair.status); });
+}
+
+bool hwidmatch_isusable(const hwidmatch_t *candidate)
+{
+    return candidate->compat != COMPAT_NO && candidate->decorscore > 0;
+}
+
+/// A device that works is offered only what is signed for this Windows, and among newer drivers no worse
+/// match.
+static bool hwidmatch_qualifies(const hwidmatch_t *candidate, uint32_t show)
+{
+    if ((show & FILTERS_OPEN) || candidate->devicematch->device->problem)
+        return true;
+    return candidate->compat == COMPAT_SIGNED &&
+           !((show & FILTER_SHOW_NEWER) && (candidate->status & STATUS_WORSE));
+}
+
+static bool hwidmatch_iswanted(const hwidmatch_t *candidate, uint32_t show)
+{
+    if ((show & FILTER_SHOW_MISSING) && (candidate->status & STATUS_MISSING))
+        return true;
+    return status_matches(candidate->status, show, candidate_filters) && hwidmatch_qualifies(candidate, show);
+}
+
+/// The twin test of FILTER_SHOW_DUP: seeks a shown copy of the INF among as many of the group's first rows
+/// as there are from the duplicate to the end, and shows it unless that search ends at its own position.
+static bool duplicate_isshown(std::span<const drvitem_t> group, size_t position)
+{
+    const uint32_t checksum = hwidmatch_getinfchecksum(group[position].hwidmatch);
+    const std::span<const drvitem_t> searched = group.first(group.size() - position);
+    const auto twin = std::ranges::find_if(searched, [&](const drvitem_t &row) {
+        return row.visible && row.hwidmatch && hwidmatch_getinfchecksum(row.hwidmatch) == checksum;
+    });
+    return static_cast<size_t>(twin - searched.begin()) != position;
+}
+
+static void group_filter(std::span<drvitem_t> group, uint32_t show)
+{
+    bool best_found = false;
+    for (size_t position = 0; position < group.size(); position++) {
+        drvitem_t *row = &group[position];
+        const hwidmatch_t *candidate = row->hwidmatch;
+        if (!candidate) {
+            row->visible = status_matches(row->devicematch->status, show, notfound_filters);
+            continue;
+        }
+
+        row->visible = row->checked || row->status;
+        const bool duplicate = candidate->status & STATUS_DUP;
+        if ((!hwidmatch_isusable(candidate) && !(show & FILTER_SHOW_INVALID)) ||
+            (duplicate && !(show & FILTER_SHOW_DUP)))
+            continue;
+        const bool wanted = !best_found && hwidmatch_iswanted(candidate, show);
+        if (wanted || (duplicate && duplicate_isshown(group, position)))
+            row->visible = VISIBLE_SHOWN;
+        // Nothing that ranks below the installed driver's own date is offered as the best, shown or not.
+        if (show & FILTER_SHOW_ONE)
+            best_found |= wanted || (candidate->status & STATUS_CURRENT);
+    }
+}
+
+void manager_filter(manager_t *manager, uint32_t show)
+{
+    const std::span<drvitem_t> rows = manager_devicerows(manager);
+    for (auto begin = rows.begin(); begin != rows.end();) {
+        const auto end = std::find_if(
+            begin, rows.end(), [&](const drvitem_t &row) { return row.devicematch != begin->devicematch; });
+        group_filter({begin, end}, show);
+        begin = end;
+    }
+
+    bool any_offered = false;
+    for (drvitem_t &row : rows) {
+        if (row.visible && row.hwidmatch)
+            any_offered = true;
+        else
+            row.checked = false;
+    }
+
+    drvitem_t *restorepoint = &manager->items[FIXEDITEM_RESTOREPOINT];
+    manager->items[FIXEDITEM_NOUPDATES].visible = !any_offered && runmode == RUNMODE_LIVE;
+    restorepoint->visible = any_offered && runmode != RUNMODE_SNAPSHOT && !(flags & FLAG_NORESTOREPNT);
+    if (!restorepoint->status)
+        restorepoint->status = STR_RESTOREPOINT;
+}
