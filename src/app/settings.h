@@ -1,15 +1,12 @@
-// Options: one syntax for the command line, "settings.cfg" and option files. They land in
-// foundation/options.h.
+// Where options come from, and where they are kept between runs.
 #pragma once
+
+#include "app/optionparser.h"
 
 #include <string>
 
 /// Applies the option file that the command line names, or else the settings file, and then the command line.
 void settings_load(const std::wstring &commandline);
-
-/// Applies the options of one text, up to a special mode that ends the run. `first` is 1 for a command line,
-/// which begins with the program's name, and 0 for any other text.
-void settings_parse(const std::wstring &text, int first);
 
 /// Writes what the interface can change, and the folders, to "settings.cfg" in the current folder.
 void settings_save();
