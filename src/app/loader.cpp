@@ -56,7 +56,7 @@ void bundle_init(bundle_t *bundle)
 {
     state_init(&bundle->state);
     collection_init(&bundle->collection, drp_dir, index_dir, output_dir, flags);
-    bundle->collection.report = loader_showprogress;
+    bundle->collection.report = loader_haswindow() ? loader_showprogress : nullptr;
     matcher_init(&bundle->matcher, &bundle->state, &bundle->collection);
 }
 

@@ -1,0 +1,2 @@
+// Linked only until install/ defines this.
+void install_shutdown() {}

@@ -1,0 +1,2 @@
+// Linked only until ui/ defines this.
+void gui(int /*show*/) {}
