@@ -105,12 +105,12 @@ session_end() {
 }
 
 # session_begin own|users: sets up the environment, on a display of its own or on the user's. The
-# session lasts until the script exits.
+# session lasts until the script exits. KFW_PREFIX names another prefix than that of the tests.
 session_begin() {
     take_lock session
     unset WINEARCH WINELOADER WINESERVER WINEDLLPATH
     export KFW_WINE_SESSION=$wine_home
-    export WINEPREFIX=$wine_home/prefix
+    export WINEPREFIX=$wine_home/${KFW_PREFIX:-prefix}
     export PATH=$wine_home/bin:$PATH
     export LC_ALL=C.UTF-8
     export WINEDEBUG=${WINEDEBUG--all}
