@@ -73,6 +73,13 @@ std::wstring path_parent(std::wstring_view path)
     return std::wstring(path.substr(0, separator == std::wstring_view::npos ? 0 : separator));
 }
 
+std::wstring path_absolute(const std::wstring &path)
+{
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), full.size(), full.data(), nullptr);
+    return length > 0 && length < full.size() ? full.substr(0, length) : path;
+}
+
 bool canwrite(std::wstring_view path)
 {
     const bool has_drive = path.size() >= 2 && path[1] == L':';

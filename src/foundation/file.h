@@ -20,6 +20,9 @@ using file_t = std::unique_ptr<FILE, filecloser_t>;
 /// Everything before the last separator; empty when there is none.
 [[nodiscard]] std::wstring path_parent(std::wstring_view path);
 
+/// The full path, without "." and ".." and with single backslashes; unchanged when Windows cannot tell.
+[[nodiscard]] std::wstring path_absolute(const std::wstring &path);
+
 /// False when the path's volume is read-only. A path without a drive letter counts as on the current drive.
 [[nodiscard]] bool canwrite(std::wstring_view path);
 
