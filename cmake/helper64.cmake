@@ -1,0 +1,25 @@
+# install64.exe, which installs drivers on 64-bit Windows, and the resource that holds it. CMake knows one
+# compiler for each language, so the 64-bit one is called by hand.
+
+find_program(HELPER64_COMPILER x86_64-w64-mingw32-g++-win32 REQUIRED)
+
+set(helper64_dir ${PROJECT_SOURCE_DIR}/src/install/helper64)
+set(helper64_program ${PROJECT_BINARY_DIR}/helper64/install64.exe)
+
+# The C library's own printf is in Windows; the toolchain's would treble the size. Without a time stamp,
+# the same source always gives the same bytes.
+set(HELPER64_OPTIONS
+    -std=c++20 -Os -s -static -fno-exceptions -fno-rtti -Wall -Wextra -Werror
+    -DUNICODE -DWIN32_LEAN_AND_MEAN -D__USE_MINGW_ANSI_STDIO=0 -I${PROJECT_SOURCE_DIR}/src
+    -Wl,--no-insert-timestamp,--nxcompat,--dynamicbase)
+
+add_custom_command(
+    OUTPUT ${helper64_program}
+    COMMAND ${HELPER64_COMPILER} ${HELPER64_OPTIONS} -o ${helper64_program} ${helper64_dir}/main.cpp -lnewdev
+    DEPENDS ${helper64_dir}/main.cpp ${helper64_dir}/result.h
+    COMMENT "Building the 64-bit helper"
+    VERBATIM)
+
+target_sources(resources PRIVATE ${helper64_dir}/helper64.rc)
+set_source_files_properties(${helper64_dir}/helper64.rc PROPERTIES
+    OBJECT_DEPENDS ${helper64_program} INCLUDE_DIRECTORIES ${PROJECT_BINARY_DIR}/helper64)

@@ -1,0 +1,47 @@
+#include "install/archiver.h"
+
+#include "install/archiverhost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+constexpr const wchar_t *extract_options[] = {
+    L"x",     // Extract with full paths.
+    L"-y",    // Overwrite without asking.
+    L"-t7z",  // Whatever the file is called.
+    L"-p",    // An empty password, so that an encrypted archive fails instead of prompting.
+    L"-spd",  // No wildcards.
+    L"-snl-", // No symbolic links,
+    L"-snh-", // no hard links
+    L"-sns-", // and no alternate streams.
+};
+
+uint32_t archiver_run(std::span<const std::wstring> arguments, const archiverhooks_t &hooks)
+{
+    archiver_arguments = arguments;
+    archiver_hooks = &hooks;
+    const int result = archiver_main();
+    archiver_hooks = nullptr;
+    archiver_arguments = {};
+    std::fflush(stdout);
+    return result;
+}
+
+/// The archiver can select neither the root nor a path that begins with a backslash.
+static bool folder_isselectable(const std::wstring &folder)
+{
+    return !folder.empty() && folder.front() != L'\\';
+}
+
+uint32_t archiver_extract(const std::wstring &archive, std::span<const std::wstring> folders,
+                          const std::wstring &destination, const archiverhooks_t &hooks)
+{
+    std::vector<std::wstring> arguments(std::begin(extract_options), std::end(extract_options));
+    // After "--", no name is read as a switch or a list file.
+    arguments.insert(arguments.end(), {L"-o" + destination, L"--", archive});
+    if (std::ranges::all_of(folders, folder_isselectable))
+        arguments.insert(arguments.end(), folders.begin(), folders.end());
+    return archiver_run(arguments, hooks);
+}

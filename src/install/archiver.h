@@ -1,0 +1,41 @@
+// 7-Zip's console archiver, run inside this process.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+/// The archiver's exit codes.
+enum : uint32_t {
+    ARCHIVER_OK = 0,
+    ARCHIVER_WARNINGS = 1,
+    ARCHIVER_FATAL = 2,
+    ARCHIVER_BADCOMMAND = 7,
+    ARCHIVER_NOMEMORY = 8,
+    ARCHIVER_STOPPED = 255,
+};
+
+/// What the archiver tells and asks while it extracts. It may do so from threads of its own, while the
+/// thread that runs it waits.
+struct archiverhooks_t {
+    std::function<void(uint64_t bytes)> settotal = [](uint64_t) {};
+
+    /// E_ABORT stops the archiver.
+    std::function<HRESULT(uint64_t bytes)> setcompleted = [](uint64_t) { return S_OK; };
+
+    /// Comes before each file or folder is written, with its path below the output folder.
+    /// False leaves it out, and makes the run end with ARCHIVER_FATAL.
+    std::function<bool(const wchar_t *path)> claim = [](const wchar_t *) { return true; };
+};
+
+/// Runs one command, given without a program name, and returns the exit code. One at a time.
+[[nodiscard]] uint32_t archiver_run(std::span<const std::wstring> arguments,
+                                    const archiverhooks_t &hooks = {});
+
+/// Extracts folders of a 7z archive, each with all that is below it; an empty one stands for the whole
+/// archive. Every name is taken literally, no link is created and nothing is asked on the console.
+[[nodiscard]] uint32_t archiver_extract(const std::wstring &archive, std::span<const std::wstring> folders,
+                                        const std::wstring &destination, const archiverhooks_t &hooks = {});

@@ -1,0 +1,99 @@
+#include "install/driverinstall.h"
+
+#include "foundation/cmdline.h"
+#include "foundation/file.h"
+#include "foundation/folder.h"
+#include "foundation/log.h"
+#include "foundation/options.h"
+#include "foundation/resource.h"
+#include "foundation/system.h"
+#include "foundation/text.h"
+#include "install/autoclicker.h"
+
+#include <windows.h>
+
+#include <newdev.h>
+#include <setupapi.h>
+
+#include <algorithm>
+
+constexpr wchar_t HELPER_NAME[] = L"install64.exe";
+
+/// The helper runs elevated, so a file that merely has its name will not do.
+static bool helper_isgenuine(const std::wstring &path)
+{
+    buffer_t content;
+    return file_read(path, &content) &&
+           std::ranges::equal(buffer_bytes(&content), get_resource(RES_HELPER64));
+}
+
+static void helper_write(workfolder_t *folder)
+{
+    const std::wstring path = folder->root + HELPER_NAME;
+    if (helper_isgenuine(path))
+        return;
+    const bool allowed = workfolder_claim(folder, HELPER_NAME);
+    mkdir_r(folder->root);
+    log_con("Dir: (%ws)\n", folder->path.c_str());
+    const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
+    log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",
+            path_join(folder->path, HELPER_NAME).c_str());
+}
+
+static void helper_run(const workfolder_t *folder, const std::wstring &hwid, const std::wstring &infpath,
+                       driverresult_t *result)
+{
+    const std::wstring path = folder->root + HELPER_NAME;
+    const std::wstring arguments = cmdline_quote(hwid) + L' ' + cmdline_quote(infpath);
+    log_con("'%ws %ws'\n", path_join(folder->path, HELPER_NAME).c_str(), arguments.c_str());
+    if (!helper_isgenuine(path)) {
+        result->code = file_exists(path) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        return;
+    }
+
+    const uint32_t code = run_command(path, arguments, SW_HIDE, true);
+    if ((code & ~RESULT_RESTART) == RESULT_INSTALLED)
+        *result = {.code = RESULT_INSTALLED, .restart = (code & RESULT_RESTART) != 0};
+    else
+        result->code = result_fromerror(code);
+}
+
+static driverresult_t driver_update(const std::wstring &hwid, const std::wstring &infpath,
+                                    const workfolder_t *folder)
+{
+    if (flags & FLAG_DISABLEINSTALL) {
+        Sleep(DRYRUN_MS);
+        return {.code = RESULT_INSTALLED, .restart = true};
+    }
+
+    BOOL restart = FALSE;
+    SetLastError(ERROR_SUCCESS);
+    const BOOL installed = UpdateDriverForPlugAndPlayDevicesW(nullptr, hwid.c_str(), infpath.c_str(),
+                                                              INSTALLFLAG_FORCE, &restart);
+    driverresult_t result = {.code = installed ? RESULT_INSTALLED : result_fromerror(GetLastError()),
+                             .restart = restart != FALSE};
+    if (result.code == ERROR_IN_WOW64)
+        helper_run(folder, hwid, infpath, &result);
+    return result;
+}
+
+static void installedid_save(const std::wstring &hwid)
+{
+    if (!installedid.save)
+        return;
+    if (const file_t file = file_open(installedid.file, L"a+"))
+        std::fputs((text_narrow(hwid) + '\n').c_str(), file.get());
+    else
+        log_err("Failed to create '%ws'\n", installedid.file.c_str());
+}
+
+driverresult_t driver_install(const std::wstring &hwid, const std::wstring &infpath, workfolder_t *folder)
+{
+    helper_write(folder);
+    HANDLE clicker = autoclicker_start();
+    const driverresult_t result = driver_update(hwid, path_absolute(infpath), folder);
+    autoclicker_stop(clicker);
+    if (result.code == RESULT_INSTALLED)
+        installedid_save(hwid);
+    return result;
+}

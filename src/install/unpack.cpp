@@ -1,0 +1,206 @@
+#include "install/unpack.h"
+
+#include "foundation/file.h"
+#include "foundation/folder.h"
+#include "foundation/log.h"
+#include "foundation/options.h"
+#include "foundation/text.h"
+#include "install/archiver.h"
+#include "install/helper64/result.h"
+#include "install/progress.h"
+#include "vault/langkeys.h"
+
+#include <algorithm>
+
+/// Failed runs of the archiver and seconds of waiting for its medium, together, for one row.
+constexpr int RETRIES_MAX = 60;
+constexpr DWORD MEDIUM_POLL_MS = 1000;
+
+static std::wstring path_withoutroot(const std::wstring &path)
+{
+    return path.substr(std::min(path.find_first_not_of(L'\\'), path.size()));
+}
+
+static std::wstring extraction_key(const std::wstring &relative)
+{
+    return text_upper(path_withoutroot(relative));
+}
+
+static void extraction_begin(unpacker_t *unpacker, const job_t *job)
+{
+    unpacker->history.push_back({.pack = job_getpackpath(job), .written = {}, .complete = false});
+}
+
+static bool extraction_claim(unpacker_t *unpacker, const std::wstring &relative)
+{
+    unpacker->history.back().written.insert(extraction_key(relative));
+    return workfolder_claim(&unpacker->folder, relative);
+}
+
+/// Whether the last extraction that wrote into the job's folder was a complete one, of the job's pack.
+/// That an INF of the right name is there says nothing: it may be a leftover, or another pack's.
+static bool unpack_isdone(const unpacker_t *unpacker, const job_t *job)
+{
+    const std::wstring folder = extraction_key(job->infdir);
+    const auto last =
+        std::find_if(unpacker->history.rbegin(), unpacker->history.rend(), [&](const auto &past) {
+            const auto first = past.written.lower_bound(folder);
+            return first != past.written.end() && first->starts_with(folder);
+        });
+    return last != unpacker->history.rend() && last->complete && last->pack == job_getpackpath(job) &&
+           last->written.contains(extraction_key(job->infdir + job->infname)) &&
+           file_exists(job_getinfpath(job, path_parent(unpacker->folder.root)));
+}
+
+/// The INF folders of the job and of the checked rows after it that come from the same archive, each once.
+static std::vector<std::wstring> unpack_listfolders(const job_t *job)
+{
+    std::vector<std::wstring> folders = {job->infdir};
+    const lockguard_t guard(&sync);
+    if (!job_getrow())
+        return folders;
+    for (const drvitem_t &row : manager_rows(manager_cur).subspan(install_item)) {
+        if (!row.checked || !row.hwidmatch)
+            continue;
+        const job_t other = job_fromcandidate(row.hwidmatch);
+        const bool same_pack = !other.loose && job_getpackpath(&other) == job_getpackpath(job);
+        if (same_pack && std::ranges::count(folders, other.infdir) == 0)
+            folders.push_back(other.infdir);
+    }
+    return folders;
+}
+
+static void unpack_logcommand(const unpacker_t *unpacker, const job_t *job,
+                              std::span<const std::wstring> folders)
+{
+    std::wstring command = L"app x -y \"" + job_getpackpath(job) + L"\" -o\"" + unpacker->folder.path + L'"';
+    for (const std::wstring &folder : folders)
+        command += L" \"" + folder + L'"';
+    log_con("Extracting via '%ws'\n", command.c_str());
+}
+
+static uint32_t unpack_runarchiver(unpacker_t *unpacker, const job_t *job,
+                                   std::span<const std::wstring> folders)
+{
+    const archiverhooks_t hooks = {
+        .settotal = extract_settotal,
+        .setcompleted = extract_setcompleted,
+        .claim = [&](const wchar_t *path) { return extraction_claim(unpacker, path); }};
+    extraction_begin(unpacker, job);
+    const uint32_t result = archiver_extract(job_getpackpath(job), folders, unpacker->folder.root, hooks);
+    unpacker->history.back().complete = result == ARCHIVER_OK;
+    log_con("%d\n", result);
+    return result;
+}
+
+/// After a fatal error: gives a medium that was pulled out time to come back. False when it was there all
+/// along, so that the archive itself is at fault.
+static bool unpack_awaitmedium(const job_t *job, int *retries)
+{
+    log_con("Error, checking for driverpack availability...");
+    if (folder_exists(job->packfolder))
+        return false;
+    log_con("Waiting for driverpacks to become available.");
+    do {
+        log_con(".");
+        ++*retries;
+        Sleep(MEDIUM_POLL_MS);
+    } while (job_iswanted() && *retries <= RETRIES_MAX && !folder_exists(job->packfolder));
+    log_con("OK\n");
+    return true;
+}
+
+static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t status)
+{
+    const std::vector<std::wstring> folders = unpack_listfolders(job);
+    unpack_logcommand(unpacker, job, folders);
+    job_setstatus(status);
+
+    uint32_t result = ARCHIVER_STOPPED;
+    for (int retries = 0; retries <= RETRIES_MAX && job_iswanted();) {
+        result = unpack_runarchiver(unpacker, job, folders);
+        if (result == ARCHIVER_OK)
+            break;
+        if (result != ARCHIVER_FATAL)
+            retries++;
+        else if (!unpack_awaitmedium(job, &retries))
+            break;
+    }
+    // The archiver is content when it finds nothing to extract, as in an archive that changed after indexing.
+    if (result == ARCHIVER_OK && !unpack_isdone(unpacker, job))
+        result = ARCHIVER_FATAL;
+    log_con("Ret %d\n", result);
+    return result;
+}
+
+/// The files in and below the job's loose folder, as paths below the pack's. Archives are left out, and so is
+/// the run's folder where it lies among them.
+static std::vector<std::wstring> unpack_listloose(const unpacker_t *unpacker, const job_t *job)
+{
+    const std::wstring source = path_parent(path_join(job->packfolder, path_withoutroot(job->infdir)));
+    const std::wstring target = folder_canonical(unpacker->folder.root);
+    const bool target_inside = !folder_canonical(source).starts_with(target);
+
+    std::vector<std::wstring> files;
+    folder_walk(source, [&](const std::wstring &folder, const std::wstring &name) {
+        if (text_endswith_nocase(name, L".7z") ||
+            (target_inside && folder_canonical(folder).starts_with(target)))
+            return;
+        files.push_back(path_withoutroot(path_join(folder, name).substr(job->packfolder.size())));
+    });
+    return files;
+}
+
+static uint32_t unpack_copyfile(unpacker_t *unpacker, const job_t *job, const std::wstring &relative)
+{
+    if (!extraction_claim(unpacker, relative))
+        return ERROR_ACCESS_DENIED;
+    const std::wstring target = unpacker->folder.root + relative;
+    mkdir_r(path_parent(target));
+    // What was copied from a disc before is read-only.
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const bool copied = CopyFileW(path_join(job->packfolder, relative).c_str(), target.c_str(), FALSE);
+    return copied ? ERROR_SUCCESS : result_fromerror(GetLastError());
+}
+
+static uint32_t unpack_copyloose(unpacker_t *unpacker, const job_t *job)
+{
+    job_setstatus(STR_EXTR_EXTRACTING);
+    if (!file_exists(job_getinfpath(job, job->packfolder)))
+        return ERROR_FILE_NOT_FOUND;
+    // Extracting to the program's own folder leads straight to its "drivers".
+    if (folder_canonical(job->packfolder) == folder_canonical(unpacker->folder.root))
+        return ARCHIVER_OK;
+
+    const std::vector<std::wstring> files = unpack_listloose(unpacker, job);
+    extraction_begin(unpacker, job);
+    extract_settotal(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        if (extract_setcompleted(i) != S_OK)
+            return ARCHIVER_STOPPED;
+        if (const uint32_t error = unpack_copyfile(unpacker, job, files[i]))
+            return error;
+    }
+    unpacker->history.back().complete = true;
+    return unpack_isdone(unpacker, job) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+static uint32_t unpack_nothing()
+{
+    constexpr uint64_t ALL = 100;
+    extract_settotal(ALL);
+    extract_setcompleted(ALL);
+    return ARCHIVER_OK;
+}
+
+uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)
+{
+    if (!(job->loose && installing) && unpack_isdone(unpacker, job)) {
+        log_con("Already unpacked(%ws)\n", job_getinfpath(job, unpacker->folder.path).c_str());
+        return unpack_nothing();
+    }
+    if (!job->loose)
+        return unpack_archive(unpacker, job, installing ? STR_INST_EXTRACT : STR_EXTR_EXTRACTING);
+    log_con("Unpacked '%ws'\n", job->packfolder.c_str());
+    return installing ? unpack_nothing() : unpack_copyloose(unpacker, job);
+}

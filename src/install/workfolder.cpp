@@ -1,0 +1,136 @@
+#include "install/workfolder.h"
+
+#include "foundation/file.h"
+#include "foundation/folder.h"
+#include "foundation/system.h"
+#include "foundation/text.h"
+
+#include <windows.h>
+
+constexpr wchar_t DEFAULT_NAME[] = L"QVR";
+
+/// The form of a full path that Windows takes as it stands, also beyond MAX_PATH: the archiver writes those.
+static std::wstring path_verbatim(const std::wstring &full)
+{
+    if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)"))
+        return full;
+    return full.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + full.substr(1) : LR"(\\?\)" + full;
+}
+
+/// True only when Windows says so. What merely cannot be looked at may well be somebody's.
+static bool path_ismissing(const std::wstring &full)
+{
+    if (GetFileAttributesW(path_verbatim(full).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+static bool path_islink(const std::wstring &full)
+{
+    const DWORD attributes = GetFileAttributesW(path_verbatim(full).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+static std::wstring folder_fullpath(const std::wstring &path)
+{
+    return path_absolute(path.ends_with(L'\\') ? path : path + L'\\');
+}
+
+std::wstring folder_canonical(const std::wstring &path)
+{
+    const std::wstring full = folder_fullpath(path);
+    wchar_t expanded[TEXT_MAX + 1];
+    const DWORD length = GetLongPathNameW(full.c_str(), expanded, TEXT_MAX + 1);
+    return text_upper(length > 0 && length <= TEXT_MAX ? folder_fullpath(expanded) : full);
+}
+
+workfolder_t workfolder_at(const std::wstring &path)
+{
+    workfolder_t folder = {};
+    folder.path = path;
+    folder.root = folder_fullpath(path);
+    // The root of a drive or share is never counted, even while it is away: nobody creates one.
+    std::wstring level = path_parent(folder.root);
+    for (; path_absolute(level + L"\\..\\") != level + L'\\'; level = path_parent(level)) {
+        if (level.empty() || !path_ismissing(level))
+            break;
+        folder.missing.push_back(level);
+    }
+    return folder;
+}
+
+workfolder_t workfolder_default()
+{
+    const std::wstring temp = system_getenv(L"TEMP");
+    if (!temp.empty()) {
+        workfolder_t folder = workfolder_at(path_join(temp, DEFAULT_NAME));
+        folder.disposable = true;
+        return folder;
+    }
+    // Windows falls back on the user's profile, where a folder of that name need not be ours.
+    wchar_t fallback[MAX_PATH + 1] = L"";
+    GetTempPathW(MAX_PATH + 1, fallback);
+    return workfolder_at(std::wstring(fallback) + DEFAULT_NAME);
+}
+
+void workfolder_spare(workfolder_t *folder, const std::wstring &other)
+{
+    if (!folder->disposable || other.empty())
+        return;
+    const std::wstring ours = folder_canonical(folder->root);
+    const std::wstring theirs = folder_canonical(other);
+    folder->disposable = !ours.starts_with(theirs) && !theirs.starts_with(ours);
+}
+
+bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
+{
+    // Below something that the run has created, everything is its own and nothing is a link.
+    if (!folder->missing.empty())
+        return true;
+    for (size_t end = 0; end != std::wstring::npos;) {
+        end = relative.find(L'\\', end + 1);
+        const std::wstring level = relative.substr(0, end);
+        std::wstring key = text_upper(level);
+        if (folder->added_keys.contains(key))
+            return true;
+        if (path_ismissing(folder->root + level)) {
+            folder->added_keys.insert(std::move(key));
+            folder->added.push_back(level);
+            return true;
+        }
+        if (path_islink(folder->root + level))
+            return false;
+    }
+    return true;
+}
+
+static void tree_remove(const std::wstring &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (is_folder) {
+            for (const folderentry_t &entry : folder_list(path))
+                tree_remove(path_join(path, entry.name));
+        }
+    }
+    if (is_folder)
+        RemoveDirectoryW(path.c_str());
+    else
+        DeleteFileW(path.c_str());
+}
+
+void workfolder_clean(const workfolder_t *folder)
+{
+    for (const std::wstring &relative : folder->added)
+        tree_remove(path_verbatim(folder->root + relative));
+    if (folder->disposable || !folder->missing.empty())
+        tree_remove(path_verbatim(path_parent(folder->root)));
+    // The folders above it go only if nobody else has come to use them.
+    for (const std::wstring &level : folder->missing)
+        RemoveDirectoryW(path_verbatim(level).c_str());
+}

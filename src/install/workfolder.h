@@ -1,0 +1,40 @@
+// The folder that a run extracts into, and the account of what the run has put there and may remove again.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct workfolder_t {
+    std::wstring path; ///< As it was given, for the log.
+    std::wstring root; ///< The full path, with a closing backslash.
+    bool disposable;   ///< It is the program's own, so whatever lies in it is a leftover.
+
+    /// The folder itself and those above it, as far as they did not exist; the deepest first.
+    std::vector<std::wstring> missing;
+
+    /// What the run added to a folder that existed, as upper-case paths below `root`, and as they are spelt.
+    std::set<std::wstring> added_keys;
+    std::vector<std::wstring> added;
+};
+
+/// A folder that the user has named. Nothing is created yet.
+[[nodiscard]] workfolder_t workfolder_at(const std::wstring &path);
+
+/// "QVR" in this computer's TEMP folder.
+[[nodiscard]] workfolder_t workfolder_default();
+
+/// Makes sure that the clean-up leaves what is in `other` alone, should the two folders overlap.
+void workfolder_spare(workfolder_t *folder, const std::wstring &other);
+
+/// To be called before a file or folder is written at a path below the root.
+/// False when it must not be, because the way there leads through a link.
+[[nodiscard]] bool workfolder_claim(workfolder_t *folder, const std::wstring &relative);
+
+/// Removes a disposable folder, or one that the run created, whole; from any other, what the run added.
+/// Links are removed, never followed.
+void workfolder_clean(const workfolder_t *folder);
+
+/// The full path of a folder in the one spelling that can be compared: long names, upper case, and a
+/// closing backslash.
+[[nodiscard]] std::wstring folder_canonical(const std::wstring &path);

@@ -1,0 +1,45 @@
+// Stands in for newdev.dll, because Wine's never fails, never asks for a restart and never refuses a 32-bit
+// process. It is steered through files in the current folder; tests use support/fakenewdev.h for that.
+
+#include <windows.h>
+
+#include <newdev.h>
+
+#include <stdio.h>
+
+constexpr int BITS = sizeof(void *) * 8;
+
+struct filename_t {
+    filename_t(int call, const char *kind) { wsprintfW(text, L"newdev\\%d-%d.%hs", BITS, call, kind); }
+    bool exists() const { return GetFileAttributesW(text) != INVALID_FILE_ATTRIBUTES; }
+
+    wchar_t text[MAX_PATH];
+};
+
+BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND owner, LPCWSTR hwid, LPCWSTR inf, DWORD flags,
+                                               PBOOL restart)
+{
+    int call = 0;
+    while (filename_t(call, "call").exists())
+        call++;
+    CopyFileW(inf, filename_t(call, "inf").text, FALSE);
+    if (FILE *record = _wfopen(filename_t(call, "call").text, L"wb")) {
+        fprintf(record, "%ls|%ls", hwid, inf);
+        fclose(record);
+    }
+    while (filename_t(call, "hold").exists())
+        Sleep(10);
+
+    BOOL installed = !owner && flags == INSTALLFLAG_FORCE;
+    DWORD error = ERROR_INVALID_PARAMETER;
+    BOOL asks_restart = FALSE;
+    if (FILE *answer = _wfopen(filename_t(call, "answer").text, L"rb")) {
+        fscanf(answer, "%d %lx %d", &installed, &error, &asks_restart);
+        fclose(answer);
+    }
+    // Windows does not promise to write the flag when it fails.
+    if (installed || asks_restart)
+        *restart = asks_restart;
+    SetLastError(error);
+    return installed;
+}

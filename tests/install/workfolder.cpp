@@ -1,0 +1,103 @@
+#include "install/workfolder.h"
+
+#include "foundation/file.h"
+#include "staging.h"
+#include "support/workspace.h"
+
+#include <doctest/doctest.h>
+
+#include <windows.h>
+
+static void run_writes(workfolder_t *folder, const std::wstring &relative)
+{
+    REQUIRE(workfolder_claim(folder, relative));
+    write_file(folder->root + relative, "from the run");
+}
+
+TEST_CASE("from a folder that existed, only what the run added is removed")
+{
+    const workspace_t workspace;
+    write_file(L"mine\\letter.txt", "mine");
+    write_file(L"mine\\net\\same.inf", "mine");
+    workfolder_t folder = workfolder_at(L"mine\\");
+    for (const wchar_t *file :
+         {L"top.inf", L"NET\\new.inf", L"net\\Same.inf", L"sound\\a\\1.inf", L"sound\\2.inf"})
+        run_writes(&folder, file);
+    SetFileAttributesW(L"mine\\sound\\a\\1.inf", FILE_ATTRIBUTE_READONLY);
+
+    workfolder_clean(&folder);
+    for (const wchar_t *kept : {L"mine\\letter.txt", L"mine\\net\\same.inf"})
+        CHECK(path_exists(kept));
+    for (const wchar_t *gone : {L"mine\\top.inf", L"mine\\net\\new.inf", L"mine\\sound"})
+        CHECK_FALSE(path_exists(gone));
+}
+
+TEST_CASE("a folder that the run created goes whole, with the parents that stayed empty")
+{
+    const workspace_t workspace;
+    workfolder_t folder = workfolder_at(L"shared\\empty\\run");
+    run_writes(&folder, L"net\\a.inf");
+    write_file(L"shared\\empty\\run\\setup.log", "from an installer");
+    write_file(L"shared\\other.txt", "somebody's");
+    workfolder_clean(&folder);
+    CHECK_FALSE(path_exists(L"shared\\empty"));
+    CHECK(path_exists(L"shared\\other.txt"));
+}
+
+TEST_CASE("a drive's root is never the run's own, even while the drive is away")
+{
+    for (const wchar_t *path : {L"C:\\", L"C:", L"Q:\\", L"\\\\nowhere\\share"})
+        CHECK(workfolder_at(path).missing.empty());
+    CHECK(workfolder_at(L"C:").root == L"C:\\");
+}
+
+TEST_CASE("the default folder goes whole, unless driverpacks overlap with it")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", workspace.path + L"\\temp\\");
+    const struct {
+        const wchar_t *driverpacks;
+        bool kept;
+    } cases[] = {{L"drivers", false},
+                 {L"temp\\QVR2", false},
+                 {L"temp\\qvr", true},
+                 {L"temp/QVR/net", true},
+                 {L".", true}};
+    for (const auto &[driverpacks, kept] : cases) {
+        write_file(L"temp\\QVR\\net\\old.inf", "from before");
+        workfolder_t folder = workfolder_default();
+        workfolder_spare(&folder, driverpacks);
+        run_writes(&folder, L"new.inf");
+        workfolder_clean(&folder);
+        CHECK(path_exists(L"temp\\QVR") == kept);
+        CHECK(path_exists(L"temp\\QVR\\net\\old.inf") == kept);
+        CHECK_FALSE(path_exists(L"temp\\QVR\\new.inf"));
+    }
+}
+
+TEST_CASE("without TEMP the default folder is Windows' choice, and what lies in it is not taken for ours")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", L"");
+    const stagedvariable_t tmp(L"TMP", workspace.path);
+    write_file(L"QVR\\letter.txt", "mine");
+    const workfolder_t folder = workfolder_default();
+    CHECK(folder.root == workspace.path + L"\\QVR\\");
+    workfolder_clean(&folder);
+    CHECK(path_exists(L"QVR\\letter.txt"));
+}
+
+TEST_CASE("nothing is written or deleted through a link")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    write_file(L"precious\\letter.txt", "mine");
+    write_file(L"QVR\\old.inf", "from before");
+    REQUIRE(stage_junction(L"QVR\\net", L"precious"));
+
+    workfolder_t folder = workfolder_default();
+    CHECK_FALSE(workfolder_claim(&folder, L"net\\a.inf"));
+    workfolder_clean(&folder);
+    CHECK(path_exists(L"precious\\letter.txt"));
+    CHECK_FALSE(path_exists(L"QVR\\old.inf"));
+}
