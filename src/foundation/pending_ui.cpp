@@ -1,2 +1,0 @@
-// Linked only until ui/ defines this.
-void gui(int /*show*/) {}

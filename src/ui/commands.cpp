@@ -1,0 +1,114 @@
+#include "ui/commands.h"
+
+#include "foundation/options.h"
+#include "install/install.h"
+#include "inventory/describe.h"
+#include "manager/layout.h"
+#include "manager/selection.h"
+#include "manager/viewport.h"
+#include "ui/dialogs.h"
+#include "ui/launch.h"
+#include "ui/rowmenu.h"
+#include "ui/selectors.h"
+
+#include <iterator>
+
+constexpr uint32_t FILTER_BITS = (2U << CMD_FILTER_LAST) - (1U << CMD_FILTER_FIRST);
+
+static_assert(CMD_WINVER_FIRST + std::size(os_names) == CMD_RESTOREPOINT);
+
+static void list_flipfilter(manager_t *manager, int bit)
+{
+    filters = (filters ^ (1U << bit)) & FILTER_BITS;
+    manager_filter(manager, filters);
+    manager_layout(manager);
+}
+
+static void list_fliprestorepoints(manager_t *manager)
+{
+    const bool allowed = !((flags ^= FLAG_NORESTOREPNT) & FLAG_NORESTOREPNT);
+    manager->items[FIXEDITEM_RESTOREPOINT].visible = allowed ? VISIBLE_SHOWN : 0;
+    // A tick on the hidden row would still create one.
+    if (!allowed)
+        set_rstpnt(manager, false);
+    manager_layout(manager);
+}
+
+/// The commands that change the list; false for any other.
+static bool command_changelist(int id)
+{
+    const lockguard_t guard(&sync);
+    manager_t *manager = manager_cur;
+    if (id >= CMD_FILTER_FIRST && id <= CMD_FILTER_LAST)
+        list_flipfilter(manager, id);
+    else if (id == CMD_SELECT_ALL)
+        manager_selectall(manager);
+    else if (id == CMD_SELECT_NONE)
+        manager_selectnone(manager);
+    else if (id == CMD_NORESTOREPOINTS)
+        list_fliprestorepoints(manager);
+    else if (id == CMD_RESTOREPOINT)
+        set_rstpnt(manager, !manager->items[FIXEDITEM_RESTOREPOINT].checked);
+    else
+        return false;
+
+    redrawfield();
+    redrawmainwnd();
+    return true;
+}
+
+static void command_install()
+{
+    if (install_state == INSTALL_IDLE)
+        install_start(INSTALLMODE_INSTALL);
+}
+
+static void command_flipreboot()
+{
+    // The restart is the last step of the unattended cycle.
+    reboot_wanted = !reboot_wanted;
+    flags_set(FLAG_AUTOINSTALL, reboot_wanted);
+    redrawmainwnd();
+}
+
+static void command_emulate(std::atomic<int32_t> *option, int32_t value)
+{
+    *option = value;
+    viewport_rescan(RESCAN_FRESH);
+}
+
+static void command_runranged(int id)
+{
+    const auto version = static_cast<size_t>(id - CMD_WINVER_FIRST);
+    const auto link = static_cast<size_t>(id - CMD_LINK_FIRST);
+    if (version < std::size(os_names))
+        command_emulate(&virtual_os_version, os_names[version].code);
+    else if (link < std::size(links))
+        launch_link(&links[link]);
+    else
+        rowmenu_run(id);
+}
+
+void command_run(int id, int code)
+{
+    if (code == CBN_SELCHANGE && id == CMD_LANG)
+        lang_choose();
+    if (code == CBN_SELCHANGE && id == CMD_THEME)
+        theme_choose();
+    if (code != 0 || command_changelist(id))
+        return;
+
+    switch (id) {
+    case CMD_INSTALL: command_install(); break;
+    case CMD_OPENLOGS: launch_logs(); break;
+    case CMD_SNAPSHOT: opensnapshot(); break;
+    case CMD_EXTRACT: extractto(); break;
+    case CMD_DRVDIR: selectdrpdir(); break;
+    case CMD_EMULATE_32: command_emulate(&virtual_arch, 32); break;
+    case CMD_EMULATE_64: command_emulate(&virtual_arch, 64); break;
+    case CMD_DEVICEMANAGER: launch_devicemanager(); break;
+    case CMD_DISABLEINSTALL: flags ^= FLAG_DISABLEINSTALL; break;
+    case CMD_REBOOT: command_flipreboot(); break;
+    default: command_runranged(id); break;
+    }
+}

@@ -1,0 +1,6 @@
+// The main window: its life, its layout and its background with the panels on it.
+#pragma once
+
+#include <windows.h>
+
+LRESULT CALLBACK wndproc_main(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
