@@ -1,0 +1,95 @@
+// How the work on the driver list grows with its rows.
+
+#include "bench/measure.h"
+#include "foundation/log.h"
+#include "foundation/options.h"
+#include "foundation/text.h"
+#include "manager/carryover.h"
+#include "manager/layout.h"
+#include "manager/selection.h"
+#include "support/world.h"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+
+constexpr int pack_count = 10;
+constexpr uint32_t all_rows = ~FILTER_SHOW_ONE;
+
+struct listshape_t {
+    int devices;
+    int candidates; ///< Of each device.
+};
+
+static std::string device_id(int device)
+{
+    return text_format("PCI\\VEN_1234&DEV_%04X", device);
+}
+
+static testcomputer_t make_computer(listshape_t shape)
+{
+    testcomputer_t computer;
+    for (int device = 0; device < shape.devices; device++) {
+        computer.devices.push_back({.name = text_format(L"Device %d", device),
+                                    .hardwareids = {text_widen(device_id(device))},
+                                    .driver = testdriver_t{}});
+    }
+    return computer;
+}
+
+static std::vector<testpack_t> make_packs(listshape_t shape)
+{
+    std::vector<testpack_t> packs;
+    for (int pack = 0; pack < pack_count; pack++)
+        packs.push_back({.name = text_format(L"pack%d.7z", pack)});
+    for (int device = 0; device < shape.devices; device++) {
+        for (int candidate = 0; candidate < shape.candidates; candidate++) {
+            packs[(device + candidate) % pack_count].infs.push_back(
+                {.ids = {device_id(device)},
+                 .folder = text_format("device%d\\%d\\", device, candidate),
+                 .version = text_format("2.0.0.%d", candidate)});
+        }
+    }
+    return packs;
+}
+
+/// The list's share of a rescan that finds the same again, with every row shown and a driver of every device
+/// selected.
+static work_t rescanning(testbundle_t *before, testbundle_t *after, listshape_t shape)
+{
+    const auto prepare = [=] {
+        manager_switch(&before->matcher);
+        manager_selectall(manager_cur);
+        manager_layout(manager_cur);
+        install_mode |= RESCAN_KEEPSTATE;
+    };
+    const auto run = [=] {
+        manager_switch(&after->matcher);
+        manager_layout(manager_cur);
+        REQUIRE(manager_countpending(manager_cur) == shape.devices);
+        REQUIRE(std::ssize(manager_devicerows(manager_cur)) == shape.devices * shape.candidates);
+    };
+    return {run, prepare};
+}
+
+static void measure_growth(std::string_view what, listshape_t few, listshape_t many)
+{
+    testbundle_t few_before(make_computer(few), make_packs(few));
+    testbundle_t few_after(make_computer(few), make_packs(few));
+    testbundle_t many_before(make_computer(many), make_packs(many));
+    testbundle_t many_after(make_computer(many), make_packs(many));
+    const world_t world({});
+    filters = all_rows;
+    verbose = 0;
+
+    const std::vector<double> times =
+        bench_time({rescanning(&few_before, &few_after, few), rescanning(&many_before, &many_after, many)});
+    bench_atmost(what, times[1] / times[0], 15);
+    bench_note("%.2f ms against %.2f ms", times[1] * 1000, times[0] * 1000);
+}
+
+TEST_CASE("populating, filtering, carrying over and laying out")
+{
+    measure_growth("A list of 5,000 rows against 500, with ten times the devices", {50, 10}, {500, 10});
+    measure_growth("A list of 5,000 rows against 500, with ten times the candidates", {10, 50}, {10, 500});
+}
