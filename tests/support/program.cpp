@@ -109,11 +109,10 @@ std::string program_log(const std::wstring &folder)
 {
     // A name begins with the time at which its run started.
     std::wstring latest;
-    std::error_code missing;
-    for (const fs::directory_entry &entry : fs::directory_iterator(folder, missing))
-        if (entry.path().wstring().ends_with(L"log.txt") && entry.is_regular_file())
-            latest = std::max(latest, entry.path().wstring());
-    return latest.empty() ? std::string() : read_file(latest);
+    for (const std::wstring &name : list_folder(folder))
+        if (name.ends_with(L"log.txt"))
+            latest = folder + L'\\' + name;
+    return fs::is_regular_file(latest) ? read_file(latest) : std::string();
 }
 
 outcome_t program_run(const std::vector<std::wstring> &arguments, const launch_t &launch)

@@ -81,6 +81,16 @@ bool path_exists(const std::wstring &path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::vector<std::wstring> list_folder(const std::wstring &folder)
+{
+    std::vector<std::wstring> names;
+    std::error_code missing;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder, missing))
+        names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
 bool wait_until(const std::function<bool()> &condition, unsigned deadline_ms)
 {
     const DWORD start = GetTickCount();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// While it lives, the current folder is a new, empty one on drive C:. It is removed afterwards with
 /// all that it holds.
@@ -26,6 +27,9 @@ void write_file(const std::wstring &path, std::string_view bytes);
 
 /// True for a file and for a folder.
 [[nodiscard]] bool path_exists(const std::wstring &path);
+
+/// The names of the files and folders in a folder, sorted; none when it does not exist.
+[[nodiscard]] std::vector<std::wstring> list_folder(const std::wstring &folder);
 
 /// Asks `condition` again and again until it holds. False when the deadline passes first.
 [[nodiscard]] bool wait_until(const std::function<bool()> &condition, unsigned deadline_ms = 30'000);

@@ -1,0 +1,18 @@
+// Drives of any kind, made through Wine's mount manager.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+/// While it lives, a folder is the root of a drive, and that root is the current folder. Drives belong to the
+/// whole prefix, so each test file takes a letter of its own. A DRIVE_CDROM claims to be write-protected.
+struct testdrive_t {
+    testdrive_t(wchar_t drive_letter, UINT type, const std::wstring &folder);
+    ~testdrive_t();
+    testdrive_t(const testdrive_t &) = delete;
+    testdrive_t &operator=(const testdrive_t &) = delete;
+
+    wchar_t letter;
+    std::wstring previous_folder;
+};
