@@ -154,7 +154,6 @@ static void bundle_lowpriority(const load_t *load)
 /// When this returns, nothing refers to the bundle shown so far.
 static void bundle_handover(bundle_t *loaded, bundle_t *shown)
 {
-    WaitForSingleObject(window_ready, INFINITE);
     if (HWND window = hMain)
         SendMessageW(window, WM_BUNDLEREADY, reinterpret_cast<WPARAM>(loaded),
                      reinterpret_cast<LPARAM>(shown));
@@ -175,6 +174,8 @@ static unsigned __stdcall thread_loadall(void *argument)
         load_t load = load_begin(&bundles[bundle_loading]);
         bundle_load(&load);
 
+        // Without a window this waits for the stop request, so that every such run ends the same way.
+        WaitForSingleObject(window_ready, INFINITE);
         const bool outdated = WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
         if (!outdated) {
             bundle_handover(load.bundle, &bundles[bundle_shown]);
@@ -185,8 +186,10 @@ static unsigned __stdcall thread_loadall(void *argument)
 
         bundle_free(&bundles[bundle_loading]);
         bundle_init(&bundles[bundle_loading]);
-        if (!outdated)
-            WaitForSingleObject(event, INFINITE);
+        // The request that cancelled the load is put back, and counts as one with any that came since.
+        if (outdated)
+            loader_request();
+        WaitForSingleObject(event, INFINITE);
     } while (!loader_stop);
     return 0;
 }
@@ -201,7 +204,7 @@ void loader_start(bundle_t (&bundles)[2])
 {
     loader_stop = false;
     event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    window_ready = CreateEventW(nullptr, TRUE, !loader_haswindow(), nullptr);
+    window_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (event && window_ready)
         loader_thread = thread_start(thread_loadall, bundles);
     else

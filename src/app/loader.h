@@ -27,7 +27,8 @@ void loader_start(bundle_t (&bundles)[2]);
 /// Asks for a new load. One that is running is then not handed over.
 void loader_request();
 
-/// Tells the loader that `hMain` is set. It holds the first hand-over back until then.
+/// Tells the loader that `hMain` is set. Its first load waits for this, or for the shutdown, before it
+/// is handed over or cancelled.
 void loader_windowready();
 
 /// Lets a load that is running finish, and waits for the thread to end.
