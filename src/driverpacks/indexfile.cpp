@@ -128,6 +128,8 @@ static void collection_savebuilt(const collection_t *collection)
 /// The folder may be anything that the user named, so a file has to prove that it is one of ours.
 static bool file_isindex(const std::wstring &path)
 {
+    if (text_endswith_nocase(path, std::wstring(L".bin") + UNFINISHED_ENDING))
+        return true;
     if (!text_endswith_nocase(path, L".bin"))
         return false;
     const containerresult_t result = container_check(path, INDEX_VERSION);

@@ -134,7 +134,7 @@ static bool file_fill(file_t file, std::initializer_list<bytes_t> pieces)
 bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces)
 {
     // Always the same name, so that what a killed run left behind is used up by the next one.
-    const std::wstring temporary = path + L".kfwtmp";
+    const std::wstring temporary = path + UNFINISHED_ENDING;
     file_t file = file_open(temporary, L"wb");
     if (!file)
         return false;
