@@ -1,6 +1,7 @@
 #include "inventory/stateprint.h"
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "inventory/describe.h"
 #include "inventory/device.h"
 #include "inventory/sysinfo.h"
@@ -92,9 +93,9 @@ void device_print(const device_t *device, const state_t *state)
 {
     log("DeviceInfo\n");
     log("##Name:#########%ws\n", state_gettext(state, device->DeviceDesc));
-    log("##Status:#######");
-    log(status_formats[device_getstatus(device)], device->problem);
-    log("\n##Manufacturer:#%ws\n", state_gettext(state, device->Mfg));
+    log("##Status:#######%s\n",
+        text_format(status_formats[device_getstatus(device)], device->problem).c_str());
+    log("##Manufacturer:#%ws\n", state_gettext(state, device->Mfg));
     log("##HWID_reg######%ws\n", state_gettext(state, device->Driver));
     log("##Class:########%ws\n", device_getclassname(device).c_str());
     log("##Location:#####\n");

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/text.h"
 #include "inventory/stateprint.h"
 #include "manager/preview.h"
 #include "manager/selection.h"
@@ -236,11 +237,11 @@ void manager_print(const manager_t *manager)
         const rowref_t ref = rowref_make(manager, i);
         if (!ref.row->visible)
             continue;
-        log("$%04d|", i);
+        const std::string number = text_format("$%04d|", i);
         if (ref.row->hwidmatch)
-            hwidmatch_printrow(ref.row->hwidmatch, widths);
+            hwidmatch_printrow(ref.row->hwidmatch, widths, number.c_str());
         else
-            log("'%ws'\n", rowref_text(ref, &device_t::DeviceDesc).data());
+            log("%s'%ws'\n", number.c_str(), rowref_text(ref, &device_t::DeviceDesc).data());
         printed++;
     }
     log("}manager_print[%d]\n\n", printed);

@@ -42,25 +42,27 @@ void hwidmatch_measurecols(const hwidmatch_t *candidate, colwidths_t *widths)
         (*widths)[col] = std::max((*widths)[col], static_cast<int>(std::min(texts[col].size(), TEXT_MAX)));
 }
 
-void hwidmatch_printrow(const hwidmatch_t *candidate, const colwidths_t &widths)
+void hwidmatch_printrow(const hwidmatch_t *candidate, const colwidths_t &widths, const char *prefix)
 {
     const coltexts_t texts = hwidmatch_getcols(candidate);
-    const auto print_col = [&](const char *format, column_t col) {
-        log(format, widths[col], texts[col].c_str());
+    const auto cell = [&](const char *format, column_t col) {
+        return text_format(format, widths[col], texts[col].c_str());
     };
     const version_t *date = hwidmatch_getversion(candidate);
 
-    log("  %d | %08X | %2d.%02d.%4d | %3d | %d | %3X |", candidate->compat, candidate->score, date->day,
-        date->month, date->year, candidate->decorscore, candidate->folderscore, candidate->status);
-    print_col(" %-*s |", COL_SECTION);
-    print_col(" %-*s |", COL_PACK);
-    log(" %8X |", hwidmatch_getinfchecksum(candidate));
-    print_col(" %-*s |", COL_INF);
-    print_col(" %-*s |", COL_MANUFACTURER);
-    print_col(" %*s |", COL_VERSION);
-    print_col(" %-*s |", COL_HWID);
-    print_col(" %-*s", COL_DESC);
-    log("\n");
+    std::string row = text_format("  %d | %08X | %2d.%02d.%4d | %3d | %d | %3X |", candidate->compat,
+                                  candidate->score, date->day, date->month, date->year, candidate->decorscore,
+                                  candidate->folderscore, candidate->status);
+    row += cell(" %-*s |", COL_SECTION);
+    row += cell(" %-*s |", COL_PACK);
+    row += text_format(" %8X |", hwidmatch_getinfchecksum(candidate));
+    row += cell(" %-*s |", COL_INF);
+    row += cell(" %-*s |", COL_MANUFACTURER);
+    row += cell(" %*s |", COL_VERSION);
+    row += cell(" %-*s |", COL_HWID);
+    row += cell(" %-*s", COL_DESC);
+    // In one piece, because the installer logs while the loader prints its tables.
+    log("%s%s\n", prefix, row.c_str());
 }
 
 void matcher_print(const matcher_t *matcher)

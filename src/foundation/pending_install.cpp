@@ -1,2 +1,0 @@
-// Linked only until install/ defines this.
-void install_shutdown() {}
