@@ -228,12 +228,7 @@ void loader_shutdown()
     loader_windowready();
 
     // A hand-over that was sent just before the window closed is answered only when this thread looks.
-    while (loader_thread && MsgWaitForMultipleObjects(1, &loader_thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
-                                WAIT_OBJECT_0 + 1) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    }
-    thread_join(std::exchange(loader_thread, nullptr), L"WinMain", L"thr");
+    thread_joinanswering(std::exchange(loader_thread, nullptr), L"WinMain", L"thr");
     closehandle_log(std::exchange(event, nullptr), L"WinMain", L"event");
     closehandle_log(std::exchange(window_ready, nullptr), L"WinMain", L"window_ready");
 }

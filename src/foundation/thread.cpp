@@ -19,3 +19,13 @@ void thread_join(HANDLE thread, const wchar_t *function, const wchar_t *variable
     WaitForSingleObject(thread, INFINITE);
     closehandle_log(thread, function, variable);
 }
+
+void thread_joinanswering(HANDLE thread, const wchar_t *function, const wchar_t *variable)
+{
+    while (thread &&
+           MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    thread_join(thread, function, variable);
+}

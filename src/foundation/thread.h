@@ -11,3 +11,7 @@ using threadproc_t = unsigned(__stdcall *)(void *argument);
 /// Waits for the thread to end and closes its handle; the names are for closehandle_log.
 /// Does nothing with a null handle.
 void thread_join(HANDLE thread, const wchar_t *function, const wchar_t *variable);
+
+/// The same, for a caller that has owned windows: it answers the messages that are sent to it meanwhile,
+/// since the other thread may be waiting for one of them.
+void thread_joinanswering(HANDLE thread, const wchar_t *function, const wchar_t *variable);

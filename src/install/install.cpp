@@ -237,13 +237,6 @@ void install_stop()
 void install_shutdown()
 {
     install_stop();
-    if (!install_thread)
-        return;
     // A driver's installer may broadcast to every window, and this thread may still own hidden ones.
-    while (MsgWaitForMultipleObjects(1, &install_thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
-           WAIT_OBJECT_0 + 1) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    }
-    thread_join(std::exchange(install_thread, nullptr), L"install_shutdown", L"install_thread");
+    thread_joinanswering(std::exchange(install_thread, nullptr), L"install_shutdown", L"install_thread");
 }
