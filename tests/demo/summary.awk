@@ -3,16 +3,18 @@ BEGIN { FS = " *[|] *" }
 
 /^\{matcher_print/ { ranking = !seen++; if (ranking) print "Drivers found, best first:" }
 /^\}matcher_print/ { ranking = 0 }
-ranking && /^DeviceInfo/ { getline device; sub(/^ *Name: */, "", device); place = 0 }
+ranking && /^DeviceInfo/ { device = ""; place = 0 }
+ranking && /^  Name:/ && device == "" { device = $0; sub(/^ *Name: */, "", device) }
 # An incompatible driver is worth a line only when there is no other.
 ranking && (/^  [12] \|/ || /^  0 \|/ && !place) {
     if (!place++) print "\n  " device
     printf "    %d. %-10s %10s  %-22s %s: %s\n", place, $12, $3, verdict($1 + 0, $6), $8, $10
 }
 
-/^Install32 / { split($0, quoted, "'"); id = quoted[2] }
-id && /^Ret [0-9-]+\(/ {
-    results = results sprintf("  %-24s %s\n", id, /^Ret 1\(/ ? "installed" : "FAILED, " $0)
+# The loader's progress marks have no line ends, and may stand before a line of the installer.
+/Install32 / { split($0, quoted, "'"); id = quoted[2] }
+id && /Ret [0-9-]+\(/ {
+    results = results sprintf("  %-24s %s\n", id, /Ret 1\(/ ? "installed" : "FAILED, " $0)
     id = ""
 }
 
