@@ -7,38 +7,62 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 
 constexpr std::string_view MARK_UTF8 = "\xEF\xBB\xBF";
 constexpr std::string_view MARK_UTF16LE = "\xFF\xFE";
 constexpr std::string_view MARK_UTF16BE = "\xFE\xFF";
 
+/// The length of the terminated text; nothing when msvcrt found it too long or gave up at a character that
+/// it cannot convert. It then neither says how far it came nor terminates the text.
 template <typename char_t, typename printer_t>
-static size_t format_with(printer_t print, std::span<char_t> out, const char_t *format, va_list args)
+static std::optional<size_t> format_with(printer_t print, std::span<char_t> out, const char_t *format,
+                                         va_list args)
 {
-    const size_t room = out.size() - 1;
-    va_list again;
-    va_copy(again, args);
-    int length = print(out.data(), room, format, args);
-    if (length < 0 || static_cast<size_t>(length) > room) {
-        // Too long, or given up at a character that cannot be converted. msvcrt says neither how far it
-        // came nor terminates the text, so the end is found by formatting once more over zeros.
-        std::ranges::fill(out, char_t{});
-        print(out.data(), room, format, again);
-        length = static_cast<int>(std::char_traits<char_t>::length(out.data()));
-    }
-    va_end(again);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = print(out.data(), out.size() - 1, format, copy);
+    va_end(copy);
+    if (length < 0 || static_cast<size_t>(length) >= out.size())
+        return std::nullopt;
     out[length] = char_t{};
     return length;
 }
 
-size_t text_vformat(std::span<char> out, const char *format, va_list args)
-{
-    return format_with(_vsnprintf, out, format, args);
-}
-
 size_t text_vformat(std::span<wchar_t> out, const wchar_t *format, va_list args)
 {
-    return format_with(_vsnwprintf, out, format, args);
+    if (const std::optional<size_t> length = format_with(_vsnwprintf, out, format, args))
+        return *length;
+    // Formatting once more over zeros shows where the text ends.
+    std::ranges::fill(out, L'\0');
+    format_with(_vsnwprintf, out, format, args);
+    return std::wcslen(out.data());
+}
+
+/// The wide format that takes the same arguments.
+static std::wstring format_widen(std::string_view format)
+{
+    constexpr std::wstring_view NARROW_TYPES = L"sScC";
+    constexpr std::wstring_view WIDE_TYPES = L"SsCc";
+    std::wstring wide = text_widen(format);
+    for (size_t at = wide.find(L'%'); at < wide.size(); at = wide.find(L'%', at + 1)) {
+        at = std::min(wide.find_first_not_of(L"-+ #.*0123456789", at + 1), wide.size());
+        if (const size_t type = NARROW_TYPES.find(wide[at]); type != std::wstring_view::npos)
+            wide[at] = WIDE_TYPES[type];
+    }
+    return wide;
+}
+
+size_t text_vformat(std::span<char> out, const char *format, va_list args)
+{
+    if (const std::optional<size_t> length = format_with(_vsnprintf, out, format, args))
+        return *length;
+    // One foreign letter in a name must not cost the rest of the line, and wide text can hold them all.
+    std::wstring wide(out.size(), L'\0');
+    wide.resize(text_vformat(wide, format_widen(format).c_str(), args));
+    const size_t length = text_narrow(wide).copy(out.data(), out.size() - 1);
+    out[length] = '\0';
+    return length;
 }
 
 std::string text_format(const char *format, ...)

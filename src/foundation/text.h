@@ -15,6 +15,7 @@ constexpr size_t TEXT_MAX = 4095;
 // a wide one in both. The toolchain's printf family reads them differently and must not be used.
 
 /// Formats into `out`, cutting what does not fit; always terminates. Returns the length.
+/// In 8-bit text, what the ANSI code page lacks becomes '?'.
 size_t text_vformat(std::span<char> out, const char *format, va_list args);
 size_t text_vformat(std::span<wchar_t> out, const wchar_t *format, va_list args);
 
