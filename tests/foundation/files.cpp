@@ -1,0 +1,117 @@
+#include "foundation/container.h"
+#include "foundation/file.h"
+#include "foundation/folder.h"
+#include "support/logcapture.h"
+#include "support/workspace.h"
+
+#include <doctest/doctest.h>
+
+#include <cerrno>
+#include <set>
+
+using namespace std::string_literals;
+
+constexpr int32_t VERSION = 0x0102;
+
+static std::multiset<std::wstring> files_under(const std::wstring &root)
+{
+    std::multiset<std::wstring> files;
+    folder_walk(root, [&](const std::wstring &folder, const std::wstring &name) {
+        files.insert(path_join(folder, name).substr(root.size()));
+    });
+    return files;
+}
+
+TEST_CASE("a file is replaced whole or not at all, and no temporary file stays behind")
+{
+    const workspace_t workspace;
+    write_file(L"file", "old and longer");
+    CHECK(file_replace(L"file", {bytes_fromtext("new"), {}, bytes_fromtext("\n")}));
+    CHECK(read_file(L"file") == "new\n");
+
+    const file_t reader = file_open(L"file", L"rb");
+    CHECK(!file_replace(L"file", {bytes_fromtext("refused")}));
+    CHECK(errno_str() == L"Permission denied"s);
+    CHECK(!file_replace(L"missing\\file", {}));
+    CHECK(errno_str() == L"No such file or directory"s);
+    CHECK(read_file(L"file") == "new\n");
+    CHECK(files_under(L".") == std::multiset{L"\\file"s});
+
+    for (const int unknown : {-1, 0, 15, 43}) {
+        errno = unknown;
+        CHECK(errno_str() == L"Unknown error"s);
+    }
+}
+
+TEST_CASE("folders are made from the top down, and only a real failure is logged")
+{
+    const workspace_t workspace;
+    logcapture_t capture;
+    for (const std::wstring &path :
+         {L"a\\b\\c"s, L"a\\b\\c\\"s, workspace.path + L"\\d/e", L"C:\\"s, L"C:"s, L"\\\\server\\share\\"s})
+        mkdir_r(path);
+    CHECK(folder_exists(L"a\\b\\c"));
+    CHECK(folder_exists(L"d\\e"));
+    CHECK(logcapture_take(&capture) == "");
+
+    write_file(L"a\\file", "");
+    mkdir_r(L"a\\file\\f");
+    CHECK(logcapture_take(&capture) == "ERROR in mkdir_r(): failed _wmkdir(a\\file)\n"
+                                       "ERROR in mkdir_r(): failed _wmkdir(a\\file\\f)\n");
+}
+
+TEST_CASE("a walk follows a link to another folder, but not one that leads back")
+{
+    const std::wstring root = built_path(L"tests/links/root");
+    REQUIRE(folder_exists(root + L"\\sub\\back\\sub\\back"));
+    CHECK(files_under(root) == std::multiset{L"\\top"s, L"\\sub\\deep"s, L"\\away\\linked"s});
+    CHECK(files_under(root + L"\\missing").empty());
+}
+
+TEST_CASE("a container gives back its image, whether that packs well, badly or is empty")
+{
+    const workspace_t workspace;
+    std::string noise;
+    for (uint32_t state = 1; noise.size() < 50'000; state = state * 1664525 + 1013904223)
+        noise += static_cast<char>(state >> 24);
+
+    for (const std::string &image : {""s, "x"s, noise, std::string(4'000'000, '\0')}) {
+        for (const bool compressed : {false, true}) {
+            REQUIRE(container_write(L"file", VERSION, compressed, bytes_fromtext(image)));
+            CHECK(read_file(L"file").starts_with("KZT\2\1\0\0"s + (compressed ? "" : image)));
+            buffer_t read;
+            REQUIRE(container_read(L"file", VERSION, compressed, &read) == CONTAINER_OK);
+            CHECK((bytes_totext(buffer_bytes(&read)) == image));
+        }
+    }
+}
+
+TEST_CASE("a container that is foreign, cut short or announces another size is told apart")
+{
+    const workspace_t workspace;
+    buffer_t image;
+    CHECK(container_read(L"file", VERSION, true, &image) == CONTAINER_IOERROR);
+    REQUIRE(container_write(L"file", VERSION, true, bytes_fromtext("The image that goes into the file.")));
+    const std::string sound = read_file(L"file");
+    // The size follows the header, the filter byte and five bytes of LZMA properties.
+    const auto announcing = [&](const std::string &size) {
+        return std::string(sound).replace(13, size.size(), size);
+    };
+
+    const std::pair<std::string, containerresult_t> cases[] = {
+        {"", CONTAINER_FOREIGN},
+        {"KZX" + sound.substr(3), CONTAINER_FOREIGN},
+        {"KZT\1" + sound.substr(4), CONTAINER_OTHERVERSION},
+        {sound.substr(0, 5), CONTAINER_DAMAGED},
+        {sound.substr(0, 12), CONTAINER_DAMAGED},
+        {sound.substr(0, sound.size() - 10), CONTAINER_DAMAGED},
+        {announcing("\xFF"), CONTAINER_DAMAGED},
+        {announcing("\xFF\xFF\xFF\x3F"), CONTAINER_DAMAGED},
+        {announcing("\x22\0\0\0\1"s), CONTAINER_DAMAGED},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(&test - cases);
+        write_file(L"file", test.first);
+        CHECK(container_read(L"file", VERSION, true, &image) == test.second);
+    }
+}
