@@ -1,21 +1,14 @@
-// Packs and collections that free themselves, and what they hold in a form that is easy to compare.
+// Loading collections in a workspace, and what their packs hold in a form that is easy to compare.
 #pragma once
 
 #include "driverpacks/collection.h"
 #include "support/logcapture.h"
+#include "support/lonepack.h"
 #include "support/savedoptions.h"
 #include "support/workspace.h"
 
 #include <string>
 #include <vector>
-
-/// An empty pack outside any collection.
-struct lonepack_t : driverpack_t {
-    explicit lonepack_t(std::wstring_view folder = L"d") { driverpack_init(this, folder, L"p.7z", nullptr); }
-    ~lonepack_t() { driverpack_free(this); }
-    lonepack_t(const lonepack_t &) = delete;
-    lonepack_t &operator=(const lonepack_t &) = delete;
-};
 
 /// Parses the text into the pack.
 void pack_addinf(driverpack_t *pack, std::string text, std::string_view folder = "f\\",

@@ -8,9 +8,9 @@
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string inf = "[Version]\nCatalogFile=a.cat\n[Manufacturer]\nm=s\n[s]\nd=i,ID\n";
-    fuzzpack_t pack;
+    lonepack_t pack;
     driverpack_parsecat(&pack, "maker\\", "a.cat", {data, size});
     driverpack_parseinf(&pack, "maker\\", "a.inf", inf);
-    fuzzpack_finish(&pack);
+    fuzz_finishpack(&pack);
     return 0;
 }

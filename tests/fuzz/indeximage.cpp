@@ -7,9 +7,9 @@
 int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     for (const std::wstring_view folder : {L"d", L"moved"}) {
-        fuzzpack_t pack(folder);
+        lonepack_t pack(folder);
         if (driverpack_loadimage(&pack, {data, size}))
-            fuzzpack_walk(&pack);
+            fuzz_walkpack(&pack);
         else
             fuzz_require(pack.inffile_heap.items == 0, "a refused image leaves the pack as it was");
 

@@ -8,8 +8,8 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     buffer_t text;
     fuzz_require(buffer_copy(&text, {data, size}), "the input can be copied");
-    fuzzpack_t pack;
+    lonepack_t pack;
     driverpack_parseinf(&pack, "maker\\7x64\\", "a.inf", buffer_chars(&text));
-    fuzzpack_finish(&pack);
+    fuzz_finishpack(&pack);
     return 0;
 }

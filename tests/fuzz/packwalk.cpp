@@ -88,19 +88,19 @@ static bool walk_pack(driverpack_t *pack)
     return all_found;
 }
 
-void fuzzpack_walk(driverpack_t *pack)
+void fuzz_walkpack(driverpack_t *pack)
 {
     walk_pack(pack);
 }
 
-void fuzzpack_finish(driverpack_t *pack)
+void fuzz_finishpack(driverpack_t *pack)
 {
     driverpack_genhashes(pack);
     fuzz_require(walk_pack(pack), "every entry is found by its ID");
 
     buffer_t image;
     buffer_t again;
-    fuzzpack_t loaded;
+    lonepack_t loaded;
     fuzz_require(driverpack_saveimage(pack, &image) && driverpack_loadimage(&loaded, buffer_bytes(&image)),
                  "the image of a parsed pack loads");
     fuzz_require(driverpack_saveimage(&loaded, &again) &&
