@@ -6,10 +6,10 @@ find_program(HELPER64_COMPILER x86_64-w64-mingw32-g++-win32 REQUIRED)
 set(helper64_dir ${PROJECT_SOURCE_DIR}/src/install/helper64)
 set(helper64_program ${PROJECT_BINARY_DIR}/helper64/install64.exe)
 
-# The C library's own printf is in Windows; the toolchain's would treble the size. Without a time stamp,
-# the same source always gives the same bytes.
+# The C++ headers are left out, since they swap the printf of Windows for one that trebles the size. Without
+# a time stamp, the same source always gives the same bytes.
 set(HELPER64_OPTIONS
-    -std=c++20 -Os -s -static -fno-exceptions -fno-rtti -Wall -Wextra -Werror
+    -std=c++20 -Os -s -static -nostdinc++ -fno-exceptions -fno-rtti -Wall -Wextra -Werror
     -DUNICODE -DWIN32_LEAN_AND_MEAN -D__USE_MINGW_ANSI_STDIO=0 -I${PROJECT_SOURCE_DIR}/src
     -Wl,--no-insert-timestamp,--nxcompat,--dynamicbase)
 

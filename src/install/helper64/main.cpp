@@ -7,8 +7,7 @@
 #include <newdev.h>
 #include <shellapi.h>
 
-// Unlike <cstdio>, this leaves printf to the C library of Windows.
-#include <stdio.h> // NOLINT(modernize-deprecated-headers)
+#include <stdio.h>
 
 constexpr DWORD MESSAGE_MAX = 4000;
 
