@@ -63,7 +63,7 @@ std::string catalog_bytes(std::string_view osattr)
 driverpack_t *testpack_add(const testpack_t &pack, collection_t *collection)
 {
     // Pack 0 always stands for the loose files.
-    if (collection_packs(collection).empty())
+    if (collection_packs(collection).empty() && !pack.loose)
         driverpack_genhashes(collection_addpack(collection, collection->driverpack_dir, UNPACKED_NAME));
 
     driverpack_t *added = collection_addpack(collection, collection->driverpack_dir, pack.name);

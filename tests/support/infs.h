@@ -28,6 +28,7 @@ struct testinf_t {
 struct testpack_t {
     std::wstring name = L"example.7z";
     std::vector<testinf_t> infs = {};
+    bool loose = false; ///< The INFs lie loose in the folder. Only for the first pack.
 };
 
 [[nodiscard]] std::string testinf_text(const testinf_t &inf);

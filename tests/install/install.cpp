@@ -1,0 +1,402 @@
+#include "install/install.h"
+
+#include "foundation/file.h"
+#include "foundation/folder.h"
+#include "foundation/guard.h"
+#include "foundation/options.h"
+#include "foundation/text.h"
+#include "install/archiver.h"
+#include "manager/carryover.h"
+#include "manager/selection.h"
+#include "staging.h"
+#include "support/fakenewdev.h"
+#include "support/logcapture.h"
+#include "support/workspace.h"
+#include "support/world.h"
+#include "vault/langkeys.h"
+
+#include <doctest/doctest.h>
+
+constexpr uint32_t ONE_FAILED = 0x10000;
+constexpr uint32_t REBOOT = 0x40000000;
+
+/// The driver of the device that is named by one letter.
+static testinf_t inf_for(char device, const std::string &folder, const std::string &name = "driver.inf")
+{
+    return {.ids = {std::string("test\\dev_") + device}, .folder = folder, .name = name};
+}
+
+static testpack_t loose_pack(const std::vector<testinf_t> &infs)
+{
+    return {.name = UNPACKED_NAME, .infs = infs, .loose = true};
+}
+
+static testcomputer_t computer_with(std::wstring_view devices)
+{
+    testcomputer_t computer;
+    for (const wchar_t letter : devices) {
+        computer.devices.push_back({.name = {letter},
+                                    .hardwareids = {std::wstring(L"TEST\\DEV_") + letter},
+                                    .problem = PROBLEM_NODRIVER});
+    }
+    return computer;
+}
+
+static void pack_write(const testpack_t &pack, std::map<std::wstring, std::string> files = {})
+{
+    for (const testinf_t &inf : pack.infs)
+        files[text_widen(inf.folder + inf.name)] = testinf_text(inf);
+    mkdir_r(drp_dir);
+    if (!pack.loose) {
+        stage_archive(path_join(drp_dir, pack.name), files);
+        return;
+    }
+    for (const auto &[name, content] : files)
+        write_file(path_join(drp_dir, name), content);
+}
+
+/// A list in which every device has its driver checked, with the packs on disk and a TEMP of its own.
+struct installbed_t {
+    installbed_t(std::wstring_view devices, const std::vector<testpack_t> &packs)
+        : world(computer_with(devices), packs)
+    {
+        fakenewdev_begin();
+        for (const testpack_t &pack : packs)
+            pack_write(pack);
+        manager_selectall(manager_cur);
+        set_rstpnt(manager_cur, false);
+    }
+    ~installbed_t()
+    {
+        fakenewdev_hold(32, 0, false);
+        install_shutdown();
+    }
+
+    workspace_t workspace;
+    stagedvariable_t temp{L"TEMP", workspace.path};
+    logcapture_t log;
+    world_t world;
+};
+
+static void run_await()
+{
+    REQUIRE(wait_until([] { return install_state == INSTALL_IDLE || install_state == INSTALL_FINISHED; }));
+    install_shutdown();
+}
+
+static void run_whole(uint32_t mode = INSTALLMODE_INSTALL, const std::wstring &destination = {})
+{
+    REQUIRE(install_start(mode, destination));
+    run_await();
+}
+
+/// Starts a run and returns while it is installing its first driver, which it does until run_release.
+static void run_holdfirst()
+{
+    fakenewdev_hold(32, 0, true);
+    REQUIRE(install_start(INSTALLMODE_INSTALL));
+    REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+}
+
+static void run_release()
+{
+    fakenewdev_hold(32, 0, false);
+    run_await();
+}
+
+static int count_of(const std::string &text, const std::string &part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+static const drvitem_t *overall_row()
+{
+    return &manager_cur->items[FIXEDITEM_INSTALL];
+}
+
+TEST_CASE("rows of one archive and a loose row are installed in one run, each with its own result")
+{
+    installbed_t bed(L"ABCD",
+                     {loose_pack({inf_for('D', "usb\\")}),
+                      {L"not unpacked.7z",
+                       {inf_for('A', "net\\"), inf_for('B', "sound\\"), inf_for('C', "net\\", "c.inf")}}});
+    fakenewdev_answer(32, 1, {.installed = false, .error = ERROR_ACCESS_DENIED});
+    fakenewdev_answer(32, 2, {.restart = true});
+    run_whole();
+
+    CHECK(world_row(L"A")->status == STR_INST_OK);
+    CHECK(world_row(L"B")->status == STR_INST_FAILED);
+    CHECK(world_row(L"B")->error == ERROR_ACCESS_DENIED);
+    CHECK(world_row(L"C")->status == STR_INST_REBOOT);
+    CHECK(world_row(L"D")->status == STR_INST_OK);
+    CHECK(overall_row()->status == STR_INST_COMPLITED_RB);
+    CHECK(manager_countpending(manager_cur) == 0);
+    CHECK(exitcode == REBOOT + ONE_FAILED + 3);
+    CHECK(install_state == INSTALL_FINISHED);
+
+    const std::string here = text_narrow(bed.workspace.path);
+    CHECK(fakenewdev_call(32, 1) == "TEST\\DEV_B|" + here + "\\QVR\\sound\\driver.inf");
+    CHECK(fakenewdev_call(32, 3) == "TEST\\DEV_D|" + here + "\\drivers\\usb\\driver.inf");
+    const std::string log = logcapture_take(&bed.log);
+    CHECK(contains(log, "Extracting via 'app x -y \"drivers\\not unpacked.7z\" -o\"" + here +
+                            "\\QVR\" \"net\\\" \"sound\\\"'\n"));
+    CHECK(count_of(log, "Extracting via") == 1);
+    CHECK(count_of(log, "Already unpacked(") == 2);
+    CHECK(contains(log, "Unpacked 'drivers'\n"));
+    CHECK_FALSE(path_exists(L"QVR"));
+    CHECK(path_exists(L"drivers\\usb\\driver.inf"));
+}
+
+TEST_CASE("neither a leftover nor another pack's folder of the same name is taken for a row's driver")
+{
+    const testinf_t a = inf_for('A', "net\\"), b = inf_for('B', "NET\\"), c = inf_for('C', "");
+    const testinf_t d = inf_for('D', "net\\", "d.inf");
+    const installbed_t bed(L"ABCD", {{L"1.7z", {a, d}}, {L"2.7z", {b, c}}});
+    pack_write({L"2.7z", {b, c}}, {{L"net\\d.inf", "another driver"}});
+    write_file(L"QVR\\net\\driver.inf", "a leftover");
+
+    // D comes from the first pack, but only after the second has been extracted over it.
+    world_row(L"D")->checked = false;
+    fakenewdev_hold(32, 2, true);
+    const scopeguard_t release([] { fakenewdev_hold(32, 2, false); });
+    REQUIRE(install_start(INSTALLMODE_INSTALL));
+    REQUIRE(wait_until([] { return !fakenewdev_call(32, 2).empty(); }));
+    {
+        const lockguard_t guard(&sync);
+        manager_toggle(manager_cur, world_findrow(L"D"));
+    }
+    fakenewdev_hold(32, 2, false);
+    run_await();
+
+    for (int call = 0; call < 4; call++) {
+        const std::string hwid = fakenewdev_call(32, call).substr(0, a.ids[0].size());
+        CHECK(text_contains_nocase(text_widen(fakenewdev_inf(32, call)), text_widen(hwid)));
+    }
+    CHECK(exitcode == 4);
+}
+
+TEST_CASE("a damaged archive, or one that lacks the INF, fails its row and the run goes on")
+{
+    const installbed_t bed(L"ABC", {{L"1.7z", {inf_for('A', "a\\")}},
+                                    {L"2.7z", {inf_for('B', "b\\")}},
+                                    {L"3.7z", {inf_for('C', "c\\")}}});
+    std::string damaged = read_file(L"drivers\\1.7z");
+    damaged[100] ^= 0x55;
+    write_file(L"drivers\\1.7z", damaged);
+    pack_write({L"2.7z", {inf_for('B', "moved\\")}});
+    write_file(L"QVR\\b\\driver.inf", "a leftover");
+    run_whole();
+
+    for (const wchar_t *device : {L"A", L"B"}) {
+        CHECK(world_row(device)->status == STR_EXTR_FAILED);
+        CHECK(world_row(device)->error == ARCHIVER_FATAL);
+    }
+    CHECK(world_row(L"C")->status == STR_INST_OK);
+    CHECK(fakenewdev_call(32, 1).empty());
+    CHECK(exitcode == 2 * ONE_FAILED + 1);
+}
+
+TEST_CASE("a medium that is pulled out is waited for")
+{
+    installbed_t bed(L"A", {{L"1.7z", {inf_for('A', "a\\")}}});
+    REQUIRE(MoveFileW(L"drivers", L"away"));
+    REQUIRE(install_start(INSTALLMODE_INSTALL));
+    std::string log;
+    REQUIRE(wait_until([&] { return contains(log += logcapture_take(&bed.log), "to become available.."); }));
+    REQUIRE(MoveFileW(L"away", L"drivers"));
+    run_await();
+    CHECK(exitcode == 1);
+}
+
+TEST_CASE("calling off an extraction installs nothing of it")
+{
+    const testpack_t large = {L"1.7z", {inf_for('A', "a\\", "0.inf")}};
+    installbed_t bed(L"AB", {large, {L"2.7z", {inf_for('B', "b\\")}}});
+    std::map<std::wstring, std::string> filler;
+    for (int i = 0; i < 500; i++)
+        filler[text_format(L"a\\file%03d", i)] = "filler";
+    pack_write(large, filler);
+
+    // The archiver reports after every file, and cannot while the lock is held.
+    const auto midway = [](const std::function<void()> &action) {
+        REQUIRE(install_start(INSTALLMODE_INSTALL));
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < PROGRAM_DEADLINE_MS;) {
+            const lockguard_t guard(&sync);
+            install_itemprogress(manager_cur);
+            if (world_row(L"A")->progress > 0) {
+                action();
+                break;
+            }
+        }
+        run_await();
+    };
+
+    SUBCASE("a stop ends the run")
+    {
+        flags |= FLAG_AUTOINSTALL;
+        midway(install_stop);
+        CHECK(install_state == INSTALL_IDLE);
+        CHECK(overall_row()->status == STR_INST_STOPPING);
+        CHECK_FALSE((flags & FLAG_AUTOINSTALL));
+        CHECK(fakenewdev_call(32, 0).empty());
+        CHECK(exitcode == 0);
+    }
+    SUBCASE("unchecking the row leaves the others to go on")
+    {
+        midway([] { manager_toggle(manager_cur, world_findrow(L"A")); });
+        CHECK(world_row(L"B")->status == STR_INST_OK);
+        CHECK(exitcode == 1);
+    }
+    CHECK(contains(logcapture_take(&bed.log), "Ret 255\n"));
+    CHECK(world_row(L"A")->status == STR_INST_STOPPING);
+    CHECK(manager_countpending(manager_cur) == 0);
+    CHECK_FALSE(path_exists(L"QVR"));
+}
+
+TEST_CASE("a run shows its progress and admits no second one; shutting down lets its driver finish")
+{
+    const installbed_t bed(L"AB", {{L"1.7z", {inf_for('A', "a\\"), inf_for('B', "b\\")}}});
+    fakenewdev_answer(32, 0, {.restart = true});
+    run_holdfirst();
+    CHECK_FALSE(install_start(INSTALLMODE_INSTALL));
+    {
+        const lockguard_t guard(&sync);
+        install_itemprogress(manager_cur);
+        install_totalprogress(manager_cur);
+        CHECK(world_row(L"A")->status == STR_INST_INSTALL);
+        CHECK(world_row(L"A")->progress == 900);
+        CHECK(overall_row()->progress == 450);
+        CHECK(overall_row()->total == 2);
+        install_stop();
+    }
+    fakenewdev_hold(32, 0, false);
+    install_shutdown();
+
+    CHECK(install_state == INSTALL_IDLE);
+    CHECK(world_row(L"A")->status == STR_INST_STOPPING);
+    CHECK(world_row(L"B")->status == 0);
+    CHECK(exitcode == REBOOT + 1);
+}
+
+TEST_CASE("a result follows its row into a new list, and is counted even when the row is gone")
+{
+    const std::vector<testpack_t> packs = {
+        {L"1.7z", {inf_for('A', "a\\"), inf_for('B', "b\\"), inf_for('C', "c\\")}}};
+    for (const std::wstring devices : {L"BCA", L"CB"}) {
+        testbundle_t next(computer_with(devices), packs);
+        installbed_t bed(L"AB", packs);
+        fakenewdev_answer(32, 0, {.installed = false, .error = ERROR_ACCESS_DENIED});
+        run_holdfirst();
+        {
+            const lockguard_t guard(&sync);
+            manager_switch(&next.matcher);
+            collection_clear(&bed.world.bundle.collection);
+        }
+        run_release();
+
+        if (devices.ends_with(L'A'))
+            CHECK(world_row(L"A")->status == STR_INST_FAILED);
+        CHECK(world_row(L"B")->status == STR_INST_OK);
+        CHECK(world_row(L"C")->status == 0);
+        CHECK(exitcode == ONE_FAILED + 1);
+    }
+}
+
+TEST_CASE("a later run of an unattended installation does not hide the failure of an earlier one")
+{
+    const installbed_t bed(L"AB", {{L"1.7z", {inf_for('A', "a\\"), inf_for('B', "b\\")}}});
+    flags |= FLAG_AUTOINSTALL;
+    fakenewdev_answer(32, 0, {.installed = false, .error = ERROR_ACCESS_DENIED});
+    world_row(L"B")->checked = false;
+    run_whole();
+    manager_selectall(manager_cur);
+    set_rstpnt(manager_cur, false);
+    run_whole();
+    CHECK(exitcode == ONE_FAILED + 1);
+}
+
+TEST_CASE("the user's extraction folder keeps what it held, and everything when asked")
+{
+    const installbed_t bed(
+        L"AB", {loose_pack({inf_for('B', "net\\", "b.inf")}), {L"1.7z", {inf_for('A', "net\\")}}});
+    extractdir = L"drivers\\";
+    flags |= FLAG_EXTRACTDIR;
+    bool keep = false;
+    SUBCASE("cleaned") {}
+    SUBCASE("kept")
+    {
+        keep = true;
+    }
+    flags_set(FLAG_KEEPTEMPFILES, keep);
+    run_whole();
+
+    CHECK(exitcode == 2);
+    CHECK(path_exists(L"drivers\\1.7z"));
+    CHECK(path_exists(L"drivers\\net\\b.inf"));
+    CHECK(path_exists(L"drivers\\net\\driver.inf") == keep);
+    CHECK(path_exists(L"drivers\\install64.exe") == keep);
+}
+
+TEST_CASE("extracting writes the folders of archives and of loose drivers, and installs nothing")
+{
+    const installbed_t bed(L"AB", {loose_pack({inf_for('B', "\\")}), {L"1.7z", {inf_for('A', "net\\")}}});
+    write_file(L"drivers\\files\\b.sys", "loose");
+    std::wstring destination;
+    SUBCASE("elsewhere")
+    {
+        destination = L"out";
+    }
+    SUBCASE("among the loose files")
+    {
+        destination = L"drivers\\out";
+    }
+    SUBCASE("onto the driverpack folder itself")
+    {
+        destination = L".";
+    }
+    run_whole(INSTALLMODE_EXTRACT, destination);
+
+    const std::wstring folder = destination + L"\\drivers\\";
+    CHECK(read_file(folder + L"net\\driver.inf") == testinf_text(inf_for('A', "")));
+    CHECK(read_file(folder + L"driver.inf") == testinf_text(inf_for('B', "")));
+    CHECK(read_file(folder + L"files\\b.sys") == "loose");
+    CHECK(path_exists(folder + L"1.7z") == (destination == L"."));
+    CHECK_FALSE(path_exists(folder + L"out"));
+    CHECK(fakenewdev_call(32, 0).empty());
+    CHECK_FALSE(overall_row()->visible);
+    CHECK(exitcode == 0);
+
+    // The next installation extracts and cleans where it always does.
+    install_state = INSTALL_IDLE;
+    manager_toggle(manager_cur, world_findrow(L"A"));
+    run_whole();
+    CHECK(contains(fakenewdev_call(32, 0), "\\QVR\\net\\driver.inf"));
+    CHECK(path_exists(folder + L"net\\driver.inf"));
+}
+
+TEST_CASE("what could not be extracted stays in the list")
+{
+    const installbed_t bed(L"AB", {loose_pack({inf_for('B', "usb\\")}), {L"1.7z", {inf_for('A', "net\\")}}});
+    write_file(L"out\\drivers\\usb", "a file in the folder's way");
+    run_whole(INSTALLMODE_EXTRACT, L"out");
+    CHECK(world_row(L"A")->status == STR_EXTR_OK);
+    CHECK(world_row(L"B")->status == STR_EXTR_FAILED);
+}
+
+TEST_CASE("a dry run reports a restore point and a driver, and makes neither")
+{
+    installbed_t bed(L"A", {{L"1.7z", {inf_for('A', "a\\")}}});
+    flags |= FLAG_DISABLEINSTALL;
+    set_rstpnt(manager_cur, true);
+    run_whole();
+
+    const drvitem_t *restorepoint = &manager_cur->items[FIXEDITEM_RESTOREPOINT];
+    CHECK(restorepoint->status == STR_REST_CREATED);
+    CHECK_FALSE(restorepoint->checked);
+    CHECK(contains(logcapture_take(&bed.log), "rt rest point{ 1(0)\n"));
+    CHECK(world_row(L"A")->status == STR_INST_REBOOT);
+    CHECK(fakenewdev_call(32, 0).empty());
+}
