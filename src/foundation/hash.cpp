@@ -11,6 +11,7 @@
 
 constexpr size_t KEYSTORE_CAPACITY = 4096;
 constexpr int32_t NO_ENTRY = -1;
+constexpr int32_t CACHE_LINE = 64;
 
 // A hash with this many entries per bucket takes GROWTH times the buckets.
 constexpr int32_t CROWDED = 2;
@@ -340,6 +341,14 @@ intptr_t hash_findnext_str(hash_t *hash, const char *key)
 {
     hash->findnext.key = key;
     return hash_findnext(hash);
+}
+
+void hash_prefetch(const hash_t *hash)
+{
+    // Plain reads, since the oldest processors that run Windows 2000 have no prefetch instruction.
+    const volatile uint8_t *bytes = hash->items_heap.base;
+    for (int32_t at = 0; at < hash->items_heap.used; at += CACHE_LINE)
+        static_cast<void>(bytes[at]);
 }
 
 static double percent(uint32_t part, uint32_t whole)

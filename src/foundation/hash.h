@@ -107,6 +107,10 @@ intptr_t hash_findnext_ex(hash_t *hash, bool *found);
 /// As hash_findnext, for a caller whose key has moved since.
 intptr_t hash_findnext_str(hash_t *hash, const char *key);
 
+/// Draws the entries into the processor's cache in one sweep, which is far quicker than having a thousand
+/// searches each wait for their own.
+void hash_prefetch(const hash_t *hash);
+
 /// Logs how full the table is and how the searches went.
 void hash_stats(const hash_t *hash);
 

@@ -1,11 +1,11 @@
 #include "matcher/matcher.h"
 
 #include "driverpacks/decor.h"
-#include "foundation/bytestring.h"
+#include "foundation/guard.h"
 #include "foundation/log.h"
-#include "foundation/text.h"
 #include "inventory/device.h"
 #include "matcher/compat.h"
+#include "matcher/search.h"
 
 void matcher_init(matcher_t *matcher, const state_t *state, const collection_t *collection)
 {
@@ -79,31 +79,6 @@ static void matcher_addcandidate(matcher_t *matcher, devicematch_t *device, entr
     device->count++;
 }
 
-static void matcher_searchid(matcher_t *matcher, devicematch_t *device, std::wstring_view wide_id,
-                             idposition_t position)
-{
-    std::string id = text_narrow(wide_id);
-    strtoupper(id);
-    const uint32_t code = hash_getcode(id);
-    for (driverpack_t *pack : collection_packs(matcher->collection)) {
-        bool found = false;
-        for (intptr_t index = hash_find(&pack->indexes, hash_codekey(&code), &found); found;
-             index = hash_findnext_ex(&pack->indexes, &found)) {
-            // The index holds only codes, and among similar IDs about one in a thousand shares its code.
-            const entryref_t entry = {pack, index};
-            if (id == hwidmatch_gethwid(&entry))
-                matcher_addcandidate(matcher, device, entry, position);
-        }
-    }
-}
-
-static void matcher_searchlist(matcher_t *matcher, devicematch_t *device, int32_t list, bool hardware)
-{
-    int32_t pos = 0;
-    for (const std::wstring_view id : state_getids(matcher->state, list))
-        matcher_searchid(matcher, device, id, {hardware, pos++});
-}
-
 void matcher_populate(matcher_t *matcher)
 {
     timer_start(&time_matcher);
@@ -115,11 +90,19 @@ void matcher_populate(matcher_t *matcher)
     // Candidates point at their device records, so that table must not move once they exist.
     if (!heap_expand(&matcher->devices_heap, uint64_t{state_devices(state).size()} * sizeof(devicematch_t)))
         return;
+
+    idhit_t *hits = nullptr;
+    heap_t hits_heap;
+    heap_init(&hits_heap, ID_MATCHER, &hits);
+    const scopeguard_t free_hits([&] { heap_free(&hits_heap); });
+    search_collection(matcher->collection, state, &hits_heap);
+
+    int32_t next = 0;
     for (const device_t &record : state_devices(state)) {
         auto *device = heap_allocitem_ptr<devicematch_t>(&matcher->devices_heap);
         *device = {&record, state_getdriver(state, &record), matcher->hwids_heap.items, 0, 0};
-        matcher_searchlist(matcher, device, record.HardwareID, true);
-        matcher_searchlist(matcher, device, record.CompatibleIDs, false);
+        for (; next < hits_heap.items && hits[next].device == &record; next++)
+            matcher_addcandidate(matcher, device, hits[next].entry, hits[next].position);
         if (device->count == 0) {
             device->status = devicematch_notfoundstatus(device, state);
             static_cast<void>(heap_allocitem_i(&matcher->hwids_heap));
