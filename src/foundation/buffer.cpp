@@ -19,6 +19,6 @@ bool buffer_copy(buffer_t *buffer, bytes_t bytes)
 {
     if (!buffer_alloc(buffer, bytes.size()))
         return false;
-    std::ranges::copy(bytes, buffer->data.get());
+    std::copy_n(bytes.data(), bytes.size(), buffer->data.get());
     return true;
 }
