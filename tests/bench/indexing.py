@@ -20,8 +20,7 @@ def inf_only():
             write_ordinary_inf(rng, f"ordinary-loose/{number}")
         pack(f"ordinary-loose/{number}", f"ordinary/pack{number}.7z", keep=True)
     for number in range(2):
-        for _ in range(2):
-            write_inf(rng, f"large-loose/{number}", make_family(rng, 4000), settings=56)
+        write_inf(rng, f"large-loose/{number}", make_family(rng, 4000), settings=56)
         pack(f"large-loose/{number}", f"large/pack{number}.7z", keep=True)
 
 
