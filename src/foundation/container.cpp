@@ -1,6 +1,7 @@
 #include "foundation/container.h"
 
 #include "foundation/file.h"
+#include "foundation/thread.h"
 
 #include <Lzma86.h>
 
@@ -16,13 +17,43 @@ constexpr uint32_t LZMA_DICTIONARY = 1 << 23;
 // LZMA packs a run of equal bytes about 7,000 to 1, and nothing better than that.
 constexpr uint64_t LZMA_BEST_RATIO = 8192;
 
+/// One way of packing a source.
+struct packing_t {
+    bytes_t source;
+    ESzFilterMode filter;
+    buffer_t packed = {};
+    bool done = false;
+};
+
+static unsigned __stdcall packing_run(void *argument)
+{
+    auto *packing = static_cast<packing_t *>(argument);
+    const bytes_t source = packing->source;
+    buffer_t *packed = &packing->packed;
+    // A small or dense image grows when it is packed.
+    packing->done = buffer_alloc(packed, uint64_t{source.size()} + source.size() / 16 + 1024) &&
+                    Lzma86_Encode(packed->data.get(), &packed->size, source.data(), source.size(), LZMA_LEVEL,
+                                  LZMA_DICTIONARY, packing->filter) == SZ_OK;
+    return 0;
+}
+
 bool lzma_encode(bytes_t source, buffer_t *packed)
 {
-    // A small or dense image grows when it is packed.
-    if (!buffer_alloc(packed, uint64_t{source.size()} + source.size() / 16 + 1024))
-        return false;
-    return Lzma86_Encode(packed->data.get(), &packed->size, source.data(), source.size(), LZMA_LEVEL,
-                         LZMA_DICTIONARY, SZ_FILTER_AUTO) == SZ_OK;
+    // The format is what SZ_FILTER_AUTO writes: the filtered stream if that is shorter, else the plain one.
+    // It makes them one after the other, which takes longer than all the rest of indexing.
+    packing_t plain = {source, SZ_FILTER_NO};
+    packing_t filtered = {source, SZ_FILTER_YES};
+    const HANDLE thr = thread_start(packing_run, &filtered);
+    packing_run(&plain);
+    thread_join(thr, L"lzma_encode", L"thr");
+
+    // There may have been no thread, or no memory for two encoders at once.
+    for (packing_t *packing : {&plain, &filtered}) {
+        if (!packing->done)
+            packing_run(packing);
+    }
+    *packed = std::move(filtered.packed.size < plain.packed.size ? filtered.packed : plain.packed);
+    return plain.done && filtered.done;
 }
 
 bool lzma_decode(bytes_t packed, buffer_t *unpacked)

@@ -4,6 +4,7 @@
 #include "support/logcapture.h"
 #include "support/workspace.h"
 
+#include <Lzma86.h>
 #include <doctest/doctest.h>
 
 #include <cerrno>
@@ -83,6 +84,26 @@ TEST_CASE("a container gives back its image, whether that packs well, badly or i
             REQUIRE(container_read(L"file", VERSION, compressed, &read) == CONTAINER_OK);
             CHECK((bytes_totext(buffer_bytes(&read)) == image));
         }
+    }
+}
+
+TEST_CASE("an image is packed exactly as the SDK packs it when it chooses the filter itself")
+{
+    // Calls of one address from many places, which the x86 filter makes all alike.
+    std::string calls;
+    for (int32_t distance = -5; calls.size() < 5000; distance -= 5)
+        calls.append("\xE8").append(reinterpret_cast<const char *>(&distance), sizeof distance);
+
+    for (const auto &[image, filtered] : {std::pair{calls, true}, {"the same with the filter"s, false}}) {
+        const bytes_t source = bytes_fromtext(image);
+        uint8_t expected[10'000];
+        size_t size = sizeof expected;
+        REQUIRE(Lzma86_Encode(expected, &size, source.data(), source.size(), 0, 8 << 20, SZ_FILTER_AUTO) ==
+                SZ_OK);
+        REQUIRE(expected[0] == filtered);
+        buffer_t packed;
+        REQUIRE(lzma_encode(source, &packed));
+        CHECK((bytes_totext(buffer_bytes(&packed)) == bytes_totext({expected, size})));
     }
 }
 
