@@ -20,7 +20,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 // The exit code has the form that DPInst gives it.
@@ -51,12 +50,12 @@ static drvitem_t *install_getoverallrow()
 }
 
 /// Makes the next pending row the one being processed. After the last row the search starts over, for those
-/// that were checked behind it meanwhile.
-static std::optional<job_t> install_takejob()
+/// that were checked behind it meanwhile. False when none is left, or the run is being stopped.
+static bool install_takejob(job_t *job)
 {
     const lockguard_t guard(&sync);
     if (install_state != INSTALL_RUNNING)
-        return {};
+        return false;
     const std::span<drvitem_t> rows = manager_devicerows(manager_cur);
     const auto pending = [](const drvitem_t &row) { return drvitem_ispending(&row); };
     const int32_t passed = job_getrow() ? install_item + 1 - FIXEDITEM_COUNT : 0;
@@ -64,13 +63,14 @@ static std::optional<job_t> install_takejob()
     if (row == rows.end())
         row = std::ranges::find_if(rows, pending);
     if (row == rows.end())
-        return {};
+        return false;
 
     install_item = FIXEDITEM_COUNT + (row - rows.begin());
     extract_settotal(0);
     log_con("Installing $%04d\n", install_item.load());
     hwidmatch_printrow(row->hwidmatch);
-    return job_fromcandidate(row->hwidmatch);
+    *job = job_fromcandidate(row->hwidmatch);
+    return true;
 }
 
 static rowresult_t install_driver(installrun_t *run, const job_t *job)
@@ -174,8 +174,8 @@ static unsigned __stdcall thread_install(void *argument)
 {
     auto *run = static_cast<installrun_t *>(argument);
     restorepoint_create();
-    while (const std::optional<job_t> job = install_takejob())
-        install_record(install_process(run, &*job));
+    for (job_t job = {}; install_takejob(&job);)
+        install_record(install_process(run, &job));
     install_finishfolder(run);
     run->unpacker = {};
     install_finish(run);
@@ -204,8 +204,9 @@ bool install_start(uint32_t mode, const std::wstring &destination)
 
     // The runs of one unattended installation share an exit code, so a later one must not hide a failure.
     const bool installing = mode & INSTALLMODE_INSTALL;
-    if (!(installing && install_run.installing && install_state == INSTALL_FINISHED &&
-          (flags & FLAG_AUTOINSTALL)))
+    const bool continues = installing && install_run.installing && install_state == INSTALL_FINISHED &&
+                           (flags & FLAG_AUTOINSTALL);
+    if (!continues)
         install_run = {};
     install_run.installing = installing;
     install_run.destination = destination;
