@@ -85,6 +85,8 @@ create_prefix() {
         timeout --foreground 900 wine64 wineboot --init 9>&- </dev/null &>"$wine_home/wineboot.log" ||
         die "wineboot failed: see $wine_home/wineboot.log"
     wineserver --wait
+    # Wine does not always find its own fonts, and then draws the window's texts and buttons in a stand-in.
+    cp /usr/share/wine/fonts/{tahoma,tahomabd,marlett}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     touch "$WINEPREFIX/complete"
 }
 
