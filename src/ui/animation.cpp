@@ -41,3 +41,8 @@ void animation_step(HWND hwnd)
     // Also after the last step: a layout may have changed rows without moving any.
     redrawfield();
 }
+
+void animation_stop(HWND hwnd)
+{
+    timer_set(hwnd, TIMER_OFF);
+}

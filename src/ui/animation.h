@@ -8,3 +8,6 @@ void animation_start(HWND hwnd);
 
 /// For WM_TIMER.
 void animation_step(HWND hwnd);
+
+/// For WM_DESTROY.
+void animation_stop(HWND hwnd);

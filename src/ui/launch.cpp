@@ -43,7 +43,7 @@ void launch_catalogsearch(std::wstring_view id)
                 CATALOG_SEARCH + url_escape(id), SW_SHOW, false);
 }
 
-static bool path_isinf(const std::wstring &path)
+bool path_isinf(const std::wstring &path)
 {
     return text_endswith_nocase(path, L".inf") && file_exists(path) && !folder_exists(path);
 }

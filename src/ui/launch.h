@@ -25,7 +25,10 @@ void launch_systemrestore();
 /// Searches the Microsoft Update Catalog for a hardware or compatible ID.
 void launch_catalogsearch(std::wstring_view id);
 
-// These do nothing unless `path` is an existing ".inf" file: a snapshot can name any program there.
+/// Whether the path names an existing ".inf" file.
+[[nodiscard]] bool path_isinf(const std::wstring &path);
+
+// These do nothing with any other path: a snapshot can name any program as a driver's INF.
 void launch_openinf(const std::wstring &path);
 void launch_locateinf(const std::wstring &path);
 

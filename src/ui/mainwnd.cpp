@@ -1,6 +1,7 @@
 #include "ui/mainwnd.h"
 
 #include "foundation/options.h"
+#include "install/install.h"
 #include "manager/layout.h"
 #include "manager/selection.h"
 #include "manager/viewport.h"
@@ -48,8 +49,10 @@ static void mainwnd_oncreate(HWND hwnd)
     MoveWindow(hwnd, (desktop.right - wx) / 2, (desktop.bottom - wy) / 2, wx, wy, TRUE);
 }
 
-static void mainwnd_ondestroy()
+static void mainwnd_ondestroy(HWND hwnd)
 {
+    install_stop();
+    animation_stop(hwnd);
     hMain = nullptr;
     hField = nullptr;
     selectors_free();
@@ -132,7 +135,7 @@ static bool mainwnd_handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 {
     switch (message) {
     case WM_CREATE: mainwnd_oncreate(hwnd); break;
-    case WM_DESTROY: mainwnd_ondestroy(); break;
+    case WM_DESTROY: mainwnd_ondestroy(hwnd); break;
     case WM_SIZE: mainwnd_onsize(hwnd, message_point(lparam)); break;
     case WM_SIZING: mainwnd_onsizing(wparam, reinterpret_cast<RECT *>(lparam)); break;
     case WM_WINDOWPOSCHANGING: mainwnd_onposchanging(hwnd, reinterpret_cast<WINDOWPOS *>(lparam)); break;

@@ -147,6 +147,7 @@ static void popup_paint(HDC hdc, SIZE client)
 
 static void popup_ondestroy()
 {
+    popup_kind = POPUP_NONE;
     hPopup = nullptr;
     canvas_free(&canvas_popup);
 }
