@@ -43,7 +43,7 @@ program_t::program_t(const std::vector<std::wstring> &arguments, const launch_t 
 {
     const std::wstring executable =
         launch.executable.empty() ? built_path(L"dist/kfw.exe") : fs::absolute(launch.executable).wstring();
-    std::wstring commandline = L'"' + executable + L'"';
+    std::wstring commandline = L'"' + (launch.firstword.empty() ? executable : launch.firstword) + L'"';
     for (const std::wstring &argument : arguments)
         commandline += L' ' + cmdline_quote(argument);
 

@@ -1,0 +1,48 @@
+// What the interface is willing to start.
+
+#include "ui/launch.h"
+
+#include "foundation/options.h"
+#include "foundation/system.h"
+#include "support/savedoptions.h"
+#include "support/workspace.h"
+#include "ui/autoinstall.h"
+
+#include <doctest/doctest.h>
+
+TEST_CASE("only an existing INF file counts as a driver's INF")
+{
+    const workspace_t workspace;
+    for (const wchar_t *path : {L"oem1.INF", L"run.exe", L"oem1.inf.bat", L"folder.inf\\file"})
+        write_file(path, "");
+
+    CHECK(path_isinf(L"oem1.INF"));
+    for (const wchar_t *path :
+         {L"", L"run.exe", L"oem1.inf.bat", L"folder.inf", L"oem2.inf", L"run.exe oem1.inf", L"*.inf"})
+        CHECK_MESSAGE(!path_isinf(path), std::wstring(path));
+}
+
+TEST_CASE("nothing in an ID can leave the query of the search address")
+{
+    CHECK(url_escape(L"PCI\\VEN_8086&DEV_1234") == L"PCI%5CVEN_8086%26DEV_1234");
+    CHECK(url_escape(L"a-z.0~\" -k #%+\u00E9\u20AC") == L"a-z.0~%22%20-k%20%23%25%2B%C3%A9%E2%82%AC");
+    CHECK(url_escape(L"").empty());
+}
+
+TEST_CASE("the computer restarts only when a driver needs it and the user has asked for it")
+{
+    const savedoptions_t options;
+    const auto command = [](bool needed, bool wanted) {
+        reboot_needed = needed;
+        reboot_wanted = wanted;
+        const finishcommand_t chosen = autoinstall_finishcommand();
+        return chosen.program + L"|" + chosen.parameters;
+    };
+    CHECK(command(true, false) == L"|");
+
+    finish_cmd = L"done";
+    finishrb_cmd = L"mine";
+    CHECK(command(true, true) == system_path(L"Shutdown.exe") + L"|-r -t 15");
+    CHECK(command(true, false) == system_path(L"cmd.exe") + L"| /c mine");
+    CHECK(command(false, true) == system_path(L"cmd.exe") + L"| /c done");
+}
