@@ -7,13 +7,18 @@
 #include "manager/carryover.h"
 #include "manager/layout.h"
 #include "manager/selection.h"
+#include "manager/viewport.h"
+#include "support/window.h"
+#include "support/workspace.h"
 #include "support/world.h"
+#include "vault/themekeys.h"
 
 #include <doctest/doctest.h>
 
 #include <algorithm>
 
 constexpr int pack_count = 10;
+constexpr int paints_per_turn = 10;
 constexpr uint32_t all_rows = ~FILTER_SHOW_ONE;
 
 struct listshape_t {
@@ -92,4 +97,47 @@ TEST_CASE("populating, filtering, carrying over and laying out")
 {
     measure_growth("A list of 5,000 rows against 500, with ten times the devices", {50, 10}, {500, 10});
     measure_growth("A list of 5,000 rows against 500, with ten times the candidates", {10, 50}, {10, 500});
+}
+
+/// Paints the middle of the list, with every row shown.
+static work_t painting(testbundle_t *bundle, listshape_t shape)
+{
+    const auto paint = [] {
+        InvalidateRect(hField, nullptr, FALSE);
+        SendMessageW(hField, WM_PAINT, 0, 0);
+    };
+    const auto prepare = [=] {
+        bench_quietly([=] { testgui_handover(bundle); });
+        testgui_settle();
+        paint();
+
+        SCROLLINFO bar = {sizeof bar, SIF_RANGE, 0, 0, 0, 0, 0};
+        GetScrollInfo(hField, SB_VERT, &bar);
+        REQUIRE(bar.nMax > shape.devices * shape.candidates * theme_pixels(DRVITEM_WY));
+        setscrollpos(bar.nMax / 2);
+        paint();
+    };
+    const auto run = [=] {
+        for (int i = 0; i < paints_per_turn; i++)
+            paint();
+    };
+    return {run, prepare};
+}
+
+TEST_CASE("painting")
+{
+    constexpr listshape_t few = {5, 10};
+    constexpr listshape_t many = {500, 10};
+    testbundle_t few_rows(make_computer(few), make_packs(few));
+    testbundle_t many_rows(make_computer(many), make_packs(many));
+    const workspace_t workspace;
+    const world_t world({});
+    filters = all_rows;
+    verbose = 0;
+    const testgui_t gui;
+
+    const std::vector<double> times = bench_time({painting(&few_rows, few), painting(&many_rows, many)});
+    bench_atmost("One paint of a list of 5,000 rows against one of 50", times[1] / times[0], 3);
+    bench_note("%.2f ms against %.2f ms", times[1] * 1000 / paints_per_turn,
+               times[0] * 1000 / paints_per_turn);
 }

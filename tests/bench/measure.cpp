@@ -1,12 +1,14 @@
 #include "bench/measure.h"
 
 #include "foundation/file.h"
+#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 #include "support/program.h"
 
 #include <doctest/doctest.h>
+#include <io.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -89,6 +91,21 @@ memory_t bench_memory(const memoryjob_t *job, const std::wstring &argument)
     memory_t memory = {};
     std::istringstream(output.substr(marker + memory_marker.size())) >> memory.start >> memory.peak;
     return memory;
+}
+
+void bench_quietly(const std::function<void()> &work)
+{
+    const file_t nowhere = file_open(L"NUL", L"w");
+    REQUIRE(nowhere);
+    const int output = _dup(_fileno(stdout));
+    std::fflush(stdout);
+    _dup2(_fileno(nowhere.get()), _fileno(stdout));
+    const scopeguard_t restore([&] {
+        std::fflush(stdout);
+        _dup2(output, _fileno(stdout));
+        _close(output);
+    });
+    work();
 }
 
 static void print_figure(std::string_view what, double figure, const char *bound, double target, bool met)

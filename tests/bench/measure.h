@@ -36,6 +36,9 @@ struct memory_t {
 /// Runs the job in a fresh process, in the current folder, which should be a workspace_t.
 [[nodiscard]] memory_t bench_memory(const memoryjob_t *job, const std::wstring &argument = {});
 
+/// Runs work that prints as it goes, and drops what it prints.
+void bench_quietly(const std::function<void()> &work);
+
 // Each prints one line: what was measured, the figure, its target, and "met" or "MISSED".
 void bench_atmost(std::string_view what, double figure, double target);
 void bench_atleast(std::string_view what, double figure, double target);
