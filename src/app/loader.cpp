@@ -38,6 +38,7 @@ static void loader_showprogress(const indexprogress_t *progress)
 {
     const lockguard_t hold(&sync);
     drvitem_t *row = &manager_cur->items[FIXEDITEM_INDEXING];
+    const bool was_shown = row->visible != 0;
     switch (progress->stage) {
     case INDEXSTAGE_READING:
     case INDEXSTAGE_COMPRESSING:
@@ -49,7 +50,10 @@ static void loader_showprogress(const indexprogress_t *progress)
     case INDEXSTAGE_DONE: row->visible = 0; break;
     case INDEXSTAGE_NOARCHIVES: manager_setitemtext(manager_cur, FIXEDITEM_EMPTYDRP, L"", 0); break;
     }
-    manager_layout(manager_cur);
+    // A layout starts the animation over, so one for each of many small packs would keep the row from
+    // arriving.
+    if (!was_shown || !row->visible || progress->stage == INDEXSTAGE_NOARCHIVES)
+        manager_layout(manager_cur);
 }
 
 void bundle_init(bundle_t *bundle)
