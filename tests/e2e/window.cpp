@@ -237,15 +237,18 @@ TEST_CASE_FIXTURE(windowfixture_t,
 {
     write_file(L"decoy.exe", "not the program");
     launch.firstword = L"decoy.exe";
-    // The folder is opened at the end, in a window that would outlast the test.
-    launch.environment[L"WINEDLLOVERRIDES"] = L"explorer.exe,winefile.exe=d";
     mkdir_r(L"stick");
     open();
 
     window_click(list, row_middle(1));
     PostMessageW(main, WM_COMMAND, CMD_EXTRACT, 0);
     dialog_choosefolder(&*program, path_absolute(L"stick"));
-    REQUIRE(wait_until([&] { return contains(program_log(), "Mode:"); }));
+
+    // The folder is opened at the end. Its window would cover those of the tests that follow.
+    const auto explorer = [] { return FindWindowW(nullptr, L"stick"); };
+    REQUIRE(wait_until([&] { return IsWindowVisible(explorer()); }));
+    PostMessageW(explorer(), WM_CLOSE, 0, 0);
+    CHECK(wait_until([&] { return !explorer(); }));
     CHECK(close() == 0);
 
     CHECK(path_exists(L"stick\\drivers\\example\\sound\\exsound.inf"));
