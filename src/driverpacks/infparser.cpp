@@ -309,10 +309,12 @@ static std::vector<int32_t> inf_readparts(inf_t *inf, int32_t manufacturer_index
     std::string base;
     while (parse_readvalue(&inf->outer)) {
         strtolower(parse_gettoken(&inf->outer));
+        // The index reads a part up to its first NUL, and must name the section that is read here.
         const std::string_view part = parse_getstr(&inf->outer);
+        const std::string name(part.substr(0, part.find('\0')));
         if (parts.empty())
-            base = part;
-        const std::string decoration = parts.empty() ? "" : '.' + std::string(part);
+            base = name;
+        const std::string decoration = parts.empty() ? "" : '.' + name;
         const models_t models = {manufacturer_index, static_cast<int32_t>(parts.size()), base + decoration,
                                  decoration};
         parts.push_back(inf_store(inf, part));

@@ -72,6 +72,8 @@ TEST_CASE("every models section that a manufacturer line names gives its IDs, in
             {"[Manufacturer]\n%m%=%s%\n[S]\n%D%=I,USB\\%v%\n"
              "[Strings]\nm=First\nS=S\nd=\"%M% one\",x\n[Strings]\nM=Second\nv=vid\n",
              "First [s] First one 0:USB\\VID"},
+            {std::string("[Manufacturer]\nM=S") + '\0' + ",NTamd64\n[S]\nD=I,a\n[S.NTamd64]\nE=I,b\n",
+             "M [s] D 0:A; M [s.ntamd64] E 0:B"},
             {"\xEF\xBB\xBF" + ONE_MODEL, ""},
             {"[S]\nD=I,a\n", ""},
         });
