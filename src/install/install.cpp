@@ -96,7 +96,8 @@ static rowresult_t install_driver(installrun_t *run, const job_t *job)
 
 static rowresult_t install_process(installrun_t *run, const job_t *job)
 {
-    workfolder_spare(&run->unpacker.folder, job->packfolder);
+    if (run->installing)
+        workfolder_spare(&run->unpacker.folder, job->packfolder);
     const uint32_t result = unpack_job(&run->unpacker, job, run->installing);
     const bool wanted = job_iswanted();
 
@@ -127,13 +128,11 @@ static void install_record(rowresult_t result)
     redrawmainwnd();
 }
 
-static void install_finishfolder(const installrun_t *run)
+static void install_finishfolder(installrun_t *run)
 {
-    if (run->installing) {
-        if (!(flags & FLAG_KEEPTEMPFILES))
-            workfolder_clean(&run->unpacker.folder);
+    workfolder_clean(&run->unpacker.folder);
+    if (run->installing)
         return;
-    }
     log_con("%ws\n", run->destination.c_str());
     // Without the main window the program is on its way out, and nobody waits for the folder.
     if (hMain)
@@ -184,11 +183,14 @@ static unsigned __stdcall thread_install(void *argument)
 
 static workfolder_t install_choosefolder(const installrun_t *run)
 {
-    if (!run->installing)
-        return workfolder_at(path_join(run->destination, L"drivers"));
-    if ((flags & FLAG_EXTRACTDIR) && !extractdir.empty())
-        return workfolder_at(extractdir);
-    workfolder_t folder = workfolder_default();
+    if (!run->installing) {
+        workfolder_t folder = workfolder_at(path_join(run->destination, L"drivers"));
+        folder.keep = true;
+        return folder;
+    }
+    const bool named = (flags & FLAG_EXTRACTDIR) && !extractdir.empty();
+    workfolder_t folder = named ? workfolder_at(extractdir) : workfolder_default();
+    folder.keep = flags & FLAG_KEEPTEMPFILES;
     workfolder_spare(&folder, drp_dir);
     workfolder_spare(&folder, drpext_dir);
     return folder;

@@ -193,6 +193,15 @@ static uint32_t unpack_nothing()
     return ARCHIVER_OK;
 }
 
+/// A loose driver is installed where it lies, and an archive may have been extracted over it.
+static uint32_t unpack_uncoverloose(unpacker_t *unpacker, const job_t *job)
+{
+    extraction_begin(unpacker, job);
+    for (const std::wstring &relative : workfolder_restore(&unpacker->folder))
+        unpacker->history.back().written.insert(extraction_key(relative));
+    return unpacker->folder.displaced.empty() ? unpack_nothing() : ERROR_SHARING_VIOLATION;
+}
+
 uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)
 {
     if (!(job->loose && installing) && unpack_isdone(unpacker, job)) {
@@ -202,5 +211,5 @@ uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)
     if (!job->loose)
         return unpack_archive(unpacker, job, installing ? STR_INST_EXTRACT : STR_EXTR_EXTRACTING);
     log_con("Unpacked '%ws'\n", job->packfolder.c_str());
-    return installing ? unpack_nothing() : unpack_copyloose(unpacker, job);
+    return installing ? unpack_uncoverloose(unpacker, job) : unpack_copyloose(unpacker, job);
 }

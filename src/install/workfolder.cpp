@@ -2,12 +2,20 @@
 
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/log.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <ranges>
+#include <utility>
+
 constexpr wchar_t DEFAULT_NAME[] = L"QVR";
+
+/// Only a run that was killed leaves a file with this ending.
+constexpr wchar_t ASIDE_ENDING[] = L".kfwold";
 
 /// The form of a full path that Windows takes as it stands, also beyond MAX_PATH: the archiver writes those.
 static std::wstring path_verbatim(const std::wstring &full)
@@ -75,11 +83,35 @@ workfolder_t workfolder_default()
 
 void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 {
-    if (!folder->disposable || other.empty())
+    if (other.empty())
         return;
     const std::wstring ours = folder_canonical(folder->root);
     const std::wstring theirs = folder_canonical(other);
-    folder->disposable = !ours.starts_with(theirs) && !theirs.starts_with(ours);
+    if (ours.starts_with(theirs) || theirs.starts_with(ours)) {
+        folder->disposable = false;
+        folder->spared.insert(theirs);
+    }
+}
+
+static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
+{
+    const auto holds_it = [&](const std::wstring &spared) {
+        return (folder_canonical(folder->root) + text_upper(relative)).starts_with(spared);
+    };
+    return folder->keep && std::ranges::none_of(folder->spared, holds_it);
+}
+
+static bool workfolder_displace(workfolder_t *folder, const std::wstring &relative)
+{
+    const std::wstring root = path_verbatim(folder->root);
+    std::wstring aside = relative + ASIDE_ENDING;
+    while (file_exists(root + aside))
+        aside += ASIDE_ENDING;
+    if (!MoveFileW((root + relative).c_str(), (root + aside).c_str()))
+        return false;
+    folder->added_keys.insert(text_upper(relative));
+    folder->displaced.push_back({relative, aside});
+    return true;
 }
 
 bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
@@ -101,7 +133,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
         if (path_islink(folder->root + level))
             return false;
     }
-    return true;
+    return folder_exists(path_verbatim(folder->root + relative)) || workfolder_mayreplace(folder, relative) ||
+           workfolder_displace(folder, relative);
 }
 
 static void tree_remove(const std::wstring &path)
@@ -124,8 +157,30 @@ static void tree_remove(const std::wstring &path)
         DeleteFileW(path.c_str());
 }
 
-void workfolder_clean(const workfolder_t *folder)
+std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
 {
+    const std::wstring root = path_verbatim(folder->root);
+    const std::vector<displaced_t> displaced = std::exchange(folder->displaced, {});
+    std::vector<std::wstring> restored;
+    for (const displaced_t &file : std::views::reverse(displaced)) {
+        tree_remove(root + file.relative);
+        if (MoveFileW((root + file.aside).c_str(), (root + file.relative).c_str())) {
+            folder->added_keys.erase(text_upper(file.relative));
+            restored.push_back(file.relative);
+        } else {
+            log_err("ERROR in workfolder_restore(): failed to put back '%ws'\n",
+                    (folder->root + file.aside).c_str());
+            folder->displaced.insert(folder->displaced.begin(), file);
+        }
+    }
+    return restored;
+}
+
+void workfolder_clean(workfolder_t *folder)
+{
+    workfolder_restore(folder);
+    if (folder->keep)
+        return;
     for (const std::wstring &relative : folder->added)
         tree_remove(path_verbatim(folder->root + relative));
     if (folder->disposable || !folder->missing.empty())

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+/// A file that was in the run's way, and waits under another name to be put back. Paths below the root.
+struct displaced_t {
+    std::wstring relative;
+    std::wstring aside;
+};
+
 struct workfolder_t {
     std::wstring path; ///< As it was given, for the log.
     std::wstring root; ///< The full path, with a closing backslash.
     bool disposable;   ///< It is the program's own, so whatever lies in it is a leftover.
+    bool keep;         ///< What the run writes is meant to stay, in place of what was there.
+
+    /// The folders of driverpacks that overlap with it, as folder_canonical spells them.
+    std::set<std::wstring> spared;
 
     /// The folder itself and those above it, as far as they did not exist; the deepest first.
     std::vector<std::wstring> missing;
@@ -16,6 +26,8 @@ struct workfolder_t {
     /// What the run added to a folder that existed, as upper-case paths below `root`, and as they are spelt.
     std::set<std::wstring> added_keys;
     std::vector<std::wstring> added;
+
+    std::vector<displaced_t> displaced;
 };
 
 /// A folder that the user has named. Nothing is created yet.
@@ -24,16 +36,19 @@ struct workfolder_t {
 /// "QVR" in this computer's TEMP folder.
 [[nodiscard]] workfolder_t workfolder_default();
 
-/// Makes sure that the clean-up leaves what is in `other` alone, should the two folders overlap.
+/// Makes sure that what is in `other` outlasts the run, even with `keep`, should the two folders overlap.
 void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 
-/// To be called before a file or folder is written at a path below the root.
-/// False when it must not be, because the way there leads through a link.
+/// To be called before a file or folder is written at a path below the root. A file that is there and has
+/// to outlast the run is moved aside. False when that fails, or the way there leads through a link.
 [[nodiscard]] bool workfolder_claim(workfolder_t *folder, const std::wstring &relative);
 
-/// Removes a disposable folder, or one that the run created, whole; from any other, what the run added.
-/// Links are removed, never followed.
-void workfolder_clean(const workfolder_t *folder);
+/// Puts back the files that were moved aside, in place of what the run wrote there, and returns their paths.
+std::vector<std::wstring> workfolder_restore(workfolder_t *folder);
+
+/// Restores the folder. Then, without `keep`, removes a disposable folder, or one that the run created,
+/// whole; from any other, what the run added. Links are removed, never followed.
+void workfolder_clean(workfolder_t *folder);
 
 /// The full path of a folder in the one spelling that can be compared: long names, upper case, and a
 /// closing backslash.

@@ -340,6 +340,37 @@ TEST_CASE("the user's extraction folder keeps what it held, and everything when 
     CHECK(path_exists(L"drivers\\install64.exe") == keep);
 }
 
+TEST_CASE("a loose driver that an archive is extracted over is installed, and left, as it was")
+{
+    const testinf_t a = inf_for('A', "net\\"), b = inf_for('B', "net\\"), c = inf_for('C', "net\\", "c.inf");
+    for (const bool keep : {false, true}) {
+        const installbed_t bed(L"ABC", {loose_pack({b}), {L"1.7z", {a, c}}});
+        pack_write({L"1.7z", {a, c}}, {{L"net\\driver.sys", "packed"}});
+        write_file(L"drivers\\net\\driver.sys", "loose");
+        extractdir = L"drivers";
+        flags |= FLAG_EXTRACTDIR;
+        flags_set(FLAG_KEEPTEMPFILES, keep);
+        run_whole();
+
+        CHECK(exitcode == 3);
+        CHECK(fakenewdev_inf(32, 0) == testinf_text(a));
+        CHECK(fakenewdev_inf(32, 2) == testinf_text(b));
+        CHECK(read_file(L"drivers\\net\\driver.inf") == testinf_text(b));
+        CHECK(read_file(L"drivers\\net\\driver.sys") == "loose");
+        CHECK(folder_list(L"drivers\\net").size() == (keep ? 3 : 2));
+    }
+}
+
+TEST_CASE("files that are to be kept replace those of an earlier run")
+{
+    const installbed_t bed(L"A", {{L"1.7z", {inf_for('A', "net\\")}}});
+    write_file(L"QVR\\net\\driver.inf", "a leftover");
+    flags |= FLAG_KEEPTEMPFILES;
+    run_whole();
+    CHECK(read_file(L"QVR\\net\\driver.inf") == testinf_text(inf_for('A', "")));
+    CHECK(folder_list(L"QVR\\net").size() == 1);
+}
+
 TEST_CASE("extracting writes the folders of archives and of loose drivers, and installs nothing")
 {
     const installbed_t bed(L"AB", {loose_pack({inf_for('B', "\\")}), {L"1.7z", {inf_for('A', "net\\")}}});

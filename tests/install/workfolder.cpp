@@ -1,6 +1,7 @@
 #include "install/workfolder.h"
 
 #include "foundation/file.h"
+#include "foundation/folder.h"
 #include "staging.h"
 #include "support/workspace.h"
 
@@ -19,15 +20,17 @@ TEST_CASE("from a folder that existed, only what the run added is removed")
     const workspace_t workspace;
     write_file(L"mine\\letter.txt", "mine");
     write_file(L"mine\\net\\same.inf", "mine");
+    write_file(L"mine\\net\\same.inf.kfwold", "mine");
     workfolder_t folder = workfolder_at(L"mine\\");
-    for (const wchar_t *file :
-         {L"top.inf", L"NET\\new.inf", L"net\\Same.inf", L"sound\\a\\1.inf", L"sound\\2.inf"})
+    for (const wchar_t *file : {L"top.inf", L"NET\\new.inf", L"net\\Same.inf", L"net\\same.inf",
+                                L"sound\\a\\1.inf", L"sound\\2.inf"})
         run_writes(&folder, file);
     SetFileAttributesW(L"mine\\sound\\a\\1.inf", FILE_ATTRIBUTE_READONLY);
 
     workfolder_clean(&folder);
-    for (const wchar_t *kept : {L"mine\\letter.txt", L"mine\\net\\same.inf"})
-        CHECK(path_exists(kept));
+    for (const wchar_t *kept : {L"mine\\letter.txt", L"mine\\net\\same.inf", L"mine\\net\\same.inf.kfwold"})
+        CHECK(read_file(kept) == "mine");
+    CHECK(folder_list(L"mine\\net").size() == 2);
     for (const wchar_t *gone : {L"mine\\top.inf", L"mine\\net\\new.inf", L"mine\\sound"})
         CHECK_FALSE(path_exists(gone));
 }
@@ -81,7 +84,7 @@ TEST_CASE("without TEMP the default folder is Windows' choice, and what lies in 
     const stagedvariable_t temp(L"TEMP", L"");
     const stagedvariable_t tmp(L"TMP", workspace.path);
     write_file(L"QVR\\letter.txt", "mine");
-    const workfolder_t folder = workfolder_default();
+    workfolder_t folder = workfolder_default();
     CHECK(folder.root == workspace.path + L"\\QVR\\");
     workfolder_clean(&folder);
     CHECK(path_exists(L"QVR\\letter.txt"));
