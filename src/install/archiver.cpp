@@ -12,7 +12,8 @@ constexpr const wchar_t *extract_options[] = {
     L"-y",    // Overwrite without asking.
     L"-t7z",  // Whatever the file is called.
     L"-p",    // An empty password, so that an encrypted archive fails instead of prompting.
-    L"-spd",  // No wildcards.
+    L"-spd",  // No wildcards,
+    L"-spod", // not even in the name of the destination.
     L"-snl-", // No symbolic links,
     L"-snh-", // no hard links
     L"-sns-", // and no alternate streams.

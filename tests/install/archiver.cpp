@@ -49,6 +49,9 @@ TEST_CASE("names that look like switches, list files or wildcards are taken lite
     CHECK(archiver_extract(L"-pack.7z", folders, L"out\\") == ARCHIVER_OK);
     CHECK(files_under(L"out") ==
           std::set<std::wstring>{L"-oelsewhere\\a", L"@list\\b", L"two words\\deep\\c"});
+
+    CHECK(archiver_extract(L"-pack.7z", folders, L"out*") != ARCHIVER_OK);
+    CHECK_FALSE(path_exists(L"out-pack"));
 }
 
 TEST_CASE("a list of folders longer than any command line is not cut")
