@@ -130,9 +130,7 @@ static void option_applypath(arguments_t *rest)
 /// `rest` holds the arguments after this one, and loses those that the mode uses.
 static bool option_applymode(const std::wstring &argument, arguments_t *rest)
 {
-    if (argument == L"-7z") {
-        specialmode_archiver(*rest);
-    } else if (argument == L"-PATH") {
+    if (argument == L"-PATH") {
         option_applypath(rest);
     } else if (argument == L"-install" && rest->size() == 2) {
         specialmode_install(rest->front(), rest->back());
@@ -151,16 +149,33 @@ static bool option_applymode(const std::wstring &argument, arguments_t *rest)
     return true;
 }
 
+static std::vector<std::wstring> settings_split(const std::wstring &text, size_t first)
+{
+    return first ? cmdline_split(text) : cmdline_splitargs(text);
+}
+
+/// The text as it stands after its leading words and the one blank that ends them.
+static std::wstring settings_textafter(const std::wstring &text, size_t first, arguments_t leading)
+{
+    for (size_t end = 0; (end = text.find_first_of(L" \t", end + 1)) != std::wstring::npos;) {
+        if (std::ranges::equal(settings_split(text.substr(0, end), first), leading))
+            return text.substr(end + 1);
+    }
+    return {};
+}
+
 void settings_parse(const std::wstring &text, size_t first)
 {
     log_con("Args:[%ws]\n", text.c_str());
-    const std::vector<std::wstring> words = first ? cmdline_split(text) : cmdline_splitargs(text);
+    const std::vector<std::wstring> words = settings_split(text, first);
     arguments_t rest = std::span(words).subspan(std::min(first, words.size()));
     while (!rest.empty() && runmode != RUNMODE_EXIT) {
         const std::wstring argument = option_normalize(rest.front());
         rest = rest.subspan(1);
-        if (!option_applyvalue(argument) && !option_applyswitch(argument) &&
-            !option_applymode(argument, &rest))
+        if (argument == L"-7z")
+            specialmode_archiver(settings_textafter(text, first, {words.data(), rest.data()}));
+        else if (!option_applyvalue(argument) && !option_applyswitch(argument) &&
+                 !option_applymode(argument, &rest))
             log_err("Unknown argument '%ws'\n", argument.c_str());
     }
 }

@@ -1,6 +1,5 @@
 #include "app/specialmodes.h"
 
-#include "foundation/cmdline.h"
 #include "foundation/file.h"
 #include "foundation/guard.h"
 #include "foundation/log.h"
@@ -23,16 +22,11 @@ constexpr uint32_t EXITCODE_FOUND = 1;
 
 constexpr int HELP_FONT_HEIGHT = 12;
 
-void specialmode_archiver(std::span<const std::wstring> arguments)
+void specialmode_archiver(const std::wstring &command)
 {
-    std::wstring command;
-    for (const std::wstring &argument : arguments) {
-        const bool plain = !argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos;
-        command += (command.empty() ? L"" : L" ") + (plain ? argument : cmdline_quote(argument));
-    }
     log_con("Executing '7za %ws'\n", command.c_str());
     runmode = RUNMODE_EXIT;
-    exitcode = archiver_run(arguments);
+    exitcode = archiver_runtext(command);
     log_con("Ret: %d\n", exitcode.load());
 }
 

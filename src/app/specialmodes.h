@@ -1,11 +1,10 @@
 // The options that make a run do one small job. A job that ends the run sets `exitcode` and RUNMODE_EXIT.
 #pragma once
 
-#include <span>
 #include <string>
 
-/// "-7z": runs the archiver with the arguments that follow the option.
-void specialmode_archiver(std::span<const std::wstring> arguments);
+/// "-7z": runs the archiver with the text that follows the option.
+void specialmode_archiver(const std::wstring &command);
 
 /// "-install": installs one driver.
 void specialmode_install(const std::wstring &hwid, const std::wstring &infpath);

@@ -30,6 +30,24 @@ uint32_t archiver_run(std::span<const std::wstring> arguments, const archiverhoo
     return result;
 }
 
+uint32_t archiver_runtext(std::wstring_view command)
+{
+    std::vector<std::wstring> arguments;
+    bool quoted = false;
+    bool in_word = false;
+    for (const wchar_t c : command) {
+        const bool separates = !quoted && (c == L' ' || c == L'\t');
+        if (!separates && !in_word)
+            arguments.emplace_back();
+        in_word = !separates;
+        if (c == L'"')
+            quoted = !quoted;
+        else if (in_word)
+            arguments.back() += c;
+    }
+    return archiver_run(arguments);
+}
+
 /// The archiver can select neither the root nor a path that begins with a backslash.
 static bool folder_isselectable(const std::wstring &folder)
 {

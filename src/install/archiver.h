@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 /// The archiver's exit codes.
 enum : uint32_t {
@@ -34,6 +35,10 @@ struct archiverhooks_t {
 /// Runs one command, given without a program name, and returns the exit code. One at a time.
 [[nodiscard]] uint32_t archiver_run(std::span<const std::wstring> arguments,
                                     const archiverhooks_t &hooks = {});
+
+/// The same for a command as it is typed. The archiver's rules are not those of Windows: a backslash never
+/// escapes a quote, so a quoted folder may end in one.
+[[nodiscard]] uint32_t archiver_runtext(std::wstring_view command);
 
 /// Extracts folders of a 7z archive, each with all that is below it; an empty one stands for the whole
 /// archive. Every name is taken literally, no link is created and nothing is asked on the console.

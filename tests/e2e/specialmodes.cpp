@@ -16,9 +16,10 @@ TEST_CASE("-7z runs the archiver and ends with its exit code, before any log is 
 {
     const workspace_t workspace;
     copy_fixturepack(L"sound.7z", L"my packs");
-    const outcome_t extracted = program_run({L"-7z", L"x", L"my packs\\sound.7z", L"-oout"});
+    const outcome_t extracted =
+        program_run({L"-lang:a -7z b", L"-7z"}, {.typed = LR"(x  "my packs\sound.7z" -o"out\" "example\")"});
     CHECK(extracted.exitcode == 0);
-    CHECK(contains(extracted.output, "Executing '7za x \"my packs\\sound.7z\" -oout'\n"));
+    CHECK(contains(extracted.output, R"(Executing '7za x  "my packs\sound.7z" -o"out\" "example\"')"));
     CHECK(extracted.output.ends_with("Ret: 0\n"));
     CHECK_FALSE(contains(extracted.output, "Extracting archive"));
     CHECK(path_exists(L"out\\example\\sound\\exsound.sys"));

@@ -46,6 +46,8 @@ program_t::program_t(const std::vector<std::wstring> &arguments, const launch_t 
     std::wstring commandline = L'"' + (launch.firstword.empty() ? executable : launch.firstword) + L'"';
     for (const std::wstring &argument : arguments)
         commandline += L' ' + cmdline_quote(argument);
+    if (!launch.typed.empty())
+        commandline += L' ' + launch.typed;
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     const HANDLE output = CreateFileW(output_path.c_str(), GENERIC_WRITE,

@@ -14,6 +14,7 @@ struct launch_t {
     std::map<std::wstring, std::wstring> environment = {}; ///< On top of the test's own.
     std::wstring executable = {};                          ///< Empty for the one in dist/.
     std::wstring firstword = {}; ///< Of the command line; empty for the executable's path.
+    std::wstring typed = {};     ///< Ends the command line, as it stands.
 };
 
 /// A running program. If it has not ended by the time this does, it is killed.
