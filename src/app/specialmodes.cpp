@@ -33,6 +33,8 @@ void specialmode_archiver(const std::wstring &command)
 void specialmode_install(const std::wstring &hwid, const std::wstring &infpath)
 {
     log_con("Install '%ws' '%ws'\n", hwid.c_str(), infpath.c_str());
+    // This run ends before installedid_run would see to it.
+    installedid.file = system_expand(installedid.file);
     workfolder_t folder = workfolder_default();
     const driverresult_t result = driver_install(hwid, infpath, &folder);
     log_con("Ret: %X,%d\n", result.code, result.restart);

@@ -37,13 +37,15 @@ TEST_CASE("-install really installs a driver, and removes the default folder wha
     REQUIRE(device.added);
     write_file(L"QVR\\leftover", "");
     write_file(L"mine\\letter.txt", "");
-    const outcome_t outcome = program_run({L"-extractdir:mine", L"-install", L"EXAMPLE\\BRIDGE_0001",
-                                           fixture_path(L"packs/system/example/bridge/exbridge.inf")},
-                                          {.environment = {{L"TEMP", workspace.path}}});
+    const outcome_t outcome =
+        program_run({L"-extractdir:mine", L"-save-installed-id:%temp%\\ids.txt", L"-install",
+                     L"EXAMPLE\\BRIDGE_0001", fixture_path(L"packs/system/example/bridge/exbridge.inf")},
+                    {.environment = {{L"TEMP", workspace.path}}});
     CHECK(outcome.exitcode == 1);
     CHECK(realdevice_getdrivervalue(device.instance, L"ExampleVersion") == L"4.0.1.0");
     CHECK_FALSE(path_exists(L"QVR"));
     CHECK(folder_list(L"mine").size() == 1);
+    CHECK(read_file(L"ids.txt").starts_with("EXAMPLE\\BRIDGE_0001"));
     CHECK_FALSE(path_exists(L"logs"));
 }
 
