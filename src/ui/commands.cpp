@@ -17,9 +17,9 @@ constexpr uint32_t FILTER_BITS = (2U << CMD_FILTER_LAST) - (1U << CMD_FILTER_FIR
 
 static_assert(CMD_WINVER_FIRST + std::size(os_names) == CMD_RESTOREPOINT);
 
-static void list_flipfilter(manager_t *manager, int bit)
+static void list_applyfilters(manager_t *manager)
 {
-    filters = (filters ^ (1U << bit)) & FILTER_BITS;
+    filters &= FILTER_BITS;
     manager_filter(manager, filters);
     manager_layout(manager);
 }
@@ -40,7 +40,7 @@ static bool command_changelist(int id)
     const lockguard_t guard(&sync);
     manager_t *manager = manager_cur;
     if (id >= CMD_FILTER_FIRST && id <= CMD_FILTER_LAST)
-        list_flipfilter(manager, id);
+        list_applyfilters(manager);
     else if (id == CMD_SELECT_ALL)
         manager_selectall(manager);
     else if (id == CMD_SELECT_NONE)
@@ -48,7 +48,7 @@ static bool command_changelist(int id)
     else if (id == CMD_NORESTOREPOINTS)
         list_fliprestorepoints(manager);
     else if (id == CMD_RESTOREPOINT)
-        set_rstpnt(manager, !manager->items[FIXEDITEM_RESTOREPOINT].checked);
+        set_rstpnt(manager, manager->items[FIXEDITEM_RESTOREPOINT].checked);
     else
         return false;
 
@@ -61,14 +61,6 @@ static void command_install()
 {
     if (install_state == INSTALL_IDLE)
         install_start(INSTALLMODE_INSTALL);
-}
-
-static void command_flipreboot()
-{
-    // The restart is the last step of the unattended cycle.
-    reboot_wanted = !reboot_wanted;
-    flags_set(FLAG_AUTOINSTALL, reboot_wanted);
-    redrawmainwnd();
 }
 
 static void command_emulate(std::atomic<int32_t> *option, int32_t value)
@@ -108,7 +100,8 @@ void command_run(int id, int code)
     case CMD_EMULATE_64: command_emulate(&virtual_arch, 64); break;
     case CMD_DEVICEMANAGER: launch_devicemanager(); break;
     case CMD_DISABLEINSTALL: flags ^= FLAG_DISABLEINSTALL; break;
-    case CMD_REBOOT: command_flipreboot(); break;
+    // The restart is the last step of the unattended cycle.
+    case CMD_REBOOT: flags_set(FLAG_AUTOINSTALL, reboot_wanted); break;
     default: command_runranged(id); break;
     }
 }

@@ -4,10 +4,11 @@
 /// The IDs of a device that its menu can address.
 constexpr int MENU_IDS_MAX = 100;
 
+/// A click on a checkbox flips its option at once. The checkbox's command then puts the option in force.
 enum command_t : int {
     CMD_NONE = 0,
 
-    /// Command n flips bit n of `filters`.
+    /// Checkbox n stands for bit n of `filters`.
     CMD_FILTER_FIRST = 1,
     CMD_FILTER_LAST = 12,
 

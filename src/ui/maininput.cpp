@@ -70,17 +70,19 @@ static void maininput_onclick(HWND hwnd, POINT point)
     if (!hit)
         return;
 
-    if (hit->panel == PANELID_SYSTEM) {
-        launch_devicemanager();
-    } else if (panel_isabout(hit->panel)) {
-        linksmenu_show(point);
-    } else if (hit->item->action == CMD_EXPERT) {
-        expertmode = !expertmode;
-        console_reveal(expertmode && ctrl_down);
-        redrawmainwnd();
-    } else {
-        command_post(hwnd, hit->item->action);
+    if (hit->item->type == PANELITEM_CHECKBOX) {
+        const lockguard_t guard(&sync);
+        checkbox_flip(manager_cur, hit->item->action);
     }
+
+    if (hit->panel == PANELID_SYSTEM)
+        launch_devicemanager();
+    else if (panel_isabout(hit->panel))
+        linksmenu_show(point);
+    else if (hit->item->action == CMD_EXPERT)
+        console_reveal(expertmode && ctrl_down);
+    else
+        command_post(hwnd, hit->item->action);
 }
 
 static void maininput_onrightpress(POINT point)

@@ -1,12 +1,10 @@
 #include "ui/paneldraw.h"
 
-#include "foundation/options.h"
 #include "foundation/product.h"
 #include "foundation/text.h"
 #include "inventory/describe.h"
 #include "manager/selection.h"
 #include "manager/viewport.h"
-#include "ui/commands.h"
 #include "ui/draw.h"
 #include "ui/panels.h"
 #include "ui/window.h"
@@ -42,16 +40,6 @@ static int panel_getbox(panelid_t panel)
 static bool panel_isbutton(panelid_t panel)
 {
     return panel >= PANELID_INSTALL && panel <= PANELID_SELECT_NONE;
-}
-
-static bool checkbox_ischecked(const manager_t *manager, int command)
-{
-    switch (command) {
-    case CMD_EXPERT: return expertmode;
-    case CMD_RESTOREPOINT: return manager->items[FIXEDITEM_RESTOREPOINT].checked;
-    case CMD_REBOOT: return reboot_wanted;
-    default: return filters & (1U << command);
-    }
 }
 
 static void panelrow_drawcheckbox(HDC hdc, const manager_t *manager, const panelrow_t *row)

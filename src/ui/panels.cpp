@@ -142,6 +142,28 @@ std::optional<panelhit_t> panels_hitscan(POINT point)
     return std::nullopt;
 }
 
+bool checkbox_ischecked(const manager_t *manager, int command)
+{
+    switch (command) {
+    case CMD_EXPERT: return expertmode;
+    case CMD_RESTOREPOINT: return manager->items[FIXEDITEM_RESTOREPOINT].checked;
+    case CMD_REBOOT: return reboot_wanted;
+    default: return filters & (1U << command);
+    }
+}
+
+void checkbox_flip(manager_t *manager, int command)
+{
+    const bool checked = !checkbox_ischecked(manager, command);
+    switch (command) {
+    case CMD_EXPERT: expertmode = checked; break;
+    case CMD_RESTOREPOINT: manager->items[FIXEDITEM_RESTOREPOINT].checked = checked; break;
+    case CMD_REBOOT: reboot_wanted = checked; break;
+    default: filters ^= 1U << command; break;
+    }
+    redrawmainwnd();
+}
+
 void panel_redraw(panelid_t panel)
 {
     const RECT rect = panel_getrect(panel);

@@ -1,7 +1,8 @@
 // The panels on the main window: what their rows are and where they stand. They keep no state; a checkbox
-// shows the option that its command changes.
+// shows an option.
 #pragma once
 
+#include "manager/manager.h"
 #include "vault/langkeys.h"
 #include "vault/themekeys.h"
 
@@ -67,5 +68,9 @@ struct panelhit_t {
 
 /// The row at a point, in the first panel that has one there.
 [[nodiscard]] std::optional<panelhit_t> panels_hitscan(POINT point);
+
+// The option behind the checkbox with that command. The caller holds `sync`.
+[[nodiscard]] bool checkbox_ischecked(const manager_t *manager, int command);
+void checkbox_flip(manager_t *manager, int command);
 
 void panel_redraw(panelid_t panel);

@@ -239,9 +239,34 @@ TEST_CASE_FIXTURE(guifixture_t,
     CHECK(selected_count() == 0);
 }
 
+TEST_CASE_FIXTURE(guifixture_t, "a click flips a checkbox, and its command alone does not")
+{
+    expertmode = true;
+    curtheme = L"Options";
+    write_file(
+        L"tools\\QVR\\themes\\options.txt",
+        "THEME_NAME = \"Options\"\nPANEL12_OFSX = 10\nPANEL12_OFSY = 10\nPANEL12_WY = 16\nPANEL1_WY = 0\n");
+    SendMessageW(hMain, WM_UPDATETHEME, 0, 0);
+    const uint32_t before = filters;
+
+    constexpr POINT RESTOREPOINT_CHECKBOX = {70, 37};
+    constexpr POINT REBOOT_CHECKBOX = {70, 53};
+    constexpr POINT NEWER_CHECKBOX = {70, 376};
+    for (const POINT checkbox : {RESTOREPOINT_CHECKBOX, NEWER_CHECKBOX, REBOOT_CHECKBOX})
+        window_click(hMain, checkbox);
+    REQUIRE(wait_until([] { return (flags & FLAG_AUTOINSTALL) != 0; }));
+
+    for (const int command : {CMD_RESTOREPOINT, CMD_FILTER_FIRST, CMD_REBOOT})
+        window_command(hMain, command);
+    CHECK(row_ischecked(FIXEDITEM_RESTOREPOINT));
+    CHECK(filters == (before ^ FILTER_SHOW_NEWER));
+    CHECK(reboot_wanted);
+    CHECK((flags & FLAG_AUTOINSTALL));
+}
+
 TEST_CASE_FIXTURE(guifixture_t, "disabling restore points also unticks the row that it hides")
 {
-    window_command(hMain, CMD_RESTOREPOINT);
+    window_command(hMain, CMD_SELECT_ALL);
     REQUIRE(row_ischecked(FIXEDITEM_RESTOREPOINT));
     window_command(hMain, CMD_NORESTOREPOINTS);
     CHECK(!row_ischecked(FIXEDITEM_RESTOREPOINT));
