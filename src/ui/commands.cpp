@@ -24,8 +24,10 @@ static void list_applyfilters(manager_t *manager)
     manager_layout(manager);
 }
 
-static void list_fliprestorepoints(manager_t *manager)
+static void command_fliprestorepoints()
 {
+    const lockguard_t guard(&sync);
+    manager_t *manager = manager_cur;
     const bool allowed = !((flags ^= FLAG_NORESTOREPNT) & FLAG_NORESTOREPNT);
     manager->items[FIXEDITEM_RESTOREPOINT].visible = allowed ? VISIBLE_SHOWN : 0;
     // A tick on the hidden row would still create one.
@@ -34,8 +36,8 @@ static void list_fliprestorepoints(manager_t *manager)
     manager_layout(manager);
 }
 
-/// The commands that change the list; false for any other.
-static bool command_changelist(int id)
+/// The filters and the selection. Ignores any other command.
+static void command_changelist(int id)
 {
     const lockguard_t guard(&sync);
     manager_t *manager = manager_cur;
@@ -45,16 +47,13 @@ static bool command_changelist(int id)
         manager_selectall(manager);
     else if (id == CMD_SELECT_NONE)
         manager_selectnone(manager);
-    else if (id == CMD_NORESTOREPOINTS)
-        list_fliprestorepoints(manager);
     else if (id == CMD_RESTOREPOINT)
         set_rstpnt(manager, manager->items[FIXEDITEM_RESTOREPOINT].checked);
     else
-        return false;
+        return;
 
     redrawfield();
     redrawmainwnd();
-    return true;
 }
 
 static void command_install()
@@ -69,11 +68,20 @@ static void command_emulate(std::atomic<int32_t> *option, int32_t value)
     viewport_rescan(RESCAN_FRESH);
 }
 
-static void command_runranged(int id)
+/// Ignores what is not in one of the three menus.
+static void command_runmenu(int id)
 {
     const auto version = static_cast<size_t>(id - CMD_WINVER_FIRST);
     const auto link = static_cast<size_t>(id - CMD_LINK_FIRST);
-    if (version < std::size(os_names))
+    if (id == CMD_EMULATE_32 || id == CMD_EMULATE_64)
+        command_emulate(&virtual_arch, id == CMD_EMULATE_32 ? 32 : 64);
+    else if (id == CMD_DEVICEMANAGER)
+        launch_devicemanager();
+    else if (id == CMD_DISABLEINSTALL)
+        flags ^= FLAG_DISABLEINSTALL;
+    else if (id == CMD_NORESTOREPOINTS)
+        command_fliprestorepoints();
+    else if (version < std::size(os_names))
         command_emulate(&virtual_os_version, os_names[version].code);
     else if (link < std::size(links))
         launch_link(&links[link]);
@@ -81,27 +89,28 @@ static void command_runranged(int id)
         rowmenu_run(id);
 }
 
-void command_run(int id, int code)
+/// Ignores what is not on a panel.
+static void command_runpanel(int id)
 {
-    if (code == CBN_SELCHANGE && id == CMD_LANG)
-        lang_choose();
-    if (code == CBN_SELCHANGE && id == CMD_THEME)
-        theme_choose();
-    if (code != 0 || command_changelist(id))
-        return;
-
     switch (id) {
     case CMD_INSTALL: command_install(); break;
     case CMD_OPENLOGS: launch_logs(); break;
     case CMD_SNAPSHOT: opensnapshot(); break;
     case CMD_EXTRACT: extractto(); break;
     case CMD_DRVDIR: selectdrpdir(); break;
-    case CMD_EMULATE_32: command_emulate(&virtual_arch, 32); break;
-    case CMD_EMULATE_64: command_emulate(&virtual_arch, 64); break;
-    case CMD_DEVICEMANAGER: launch_devicemanager(); break;
-    case CMD_DISABLEINSTALL: flags ^= FLAG_DISABLEINSTALL; break;
     // The restart is the last step of the unattended cycle.
     case CMD_REBOOT: flags_set(FLAG_AUTOINSTALL, reboot_wanted); break;
-    default: command_runranged(id); break;
+    default: command_changelist(id); break;
     }
+}
+
+void command_run(int id, int code)
+{
+    command_runmenu(id);
+    if (code == 0)
+        command_runpanel(id);
+    else if (code == CBN_SELCHANGE && id == CMD_LANG)
+        lang_choose();
+    else if (code == CBN_SELCHANGE && id == CMD_THEME)
+        theme_choose();
 }

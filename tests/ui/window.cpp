@@ -268,7 +268,8 @@ TEST_CASE_FIXTURE(guifixture_t, "disabling restore points also unticks the row t
 {
     window_command(hMain, CMD_SELECT_ALL);
     REQUIRE(row_ischecked(FIXEDITEM_RESTOREPOINT));
-    window_command(hMain, CMD_NORESTOREPOINTS);
+    // With the code of an accelerator, which a menu's command may have.
+    window_command(hMain, MAKEWPARAM(CMD_NORESTOREPOINTS, 1));
     CHECK(!row_ischecked(FIXEDITEM_RESTOREPOINT));
 }
 
