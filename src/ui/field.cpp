@@ -112,6 +112,7 @@ static void field_clickrow(hit_t hit)
 static void field_onclick(POINT point, bool shift)
 {
     const hit_t hit = field_hittest(point);
+    rowmenu_aim(hit.index);
     if (hit.index < 0)
         return;
 
@@ -123,8 +124,9 @@ static void field_onclick(POINT point, bool shift)
 static void field_onrightpress(POINT point)
 {
     const hit_t hit = field_hittest(point);
+    rowmenu_aim(hit.index);
     if (hit.zone == ZONE_BODY)
-        contextmenu_item(hit.index, point);
+        contextmenu_item(point);
 }
 
 static langkey_t field_gethint(hit_t hit)
@@ -153,14 +155,13 @@ static void field_onmove(HWND hwnd, POINT point)
     field_scrollby(drag_move(point));
 
     const hit_t hit = field_hittest(point);
-    if (hit.index < FIXEDITEM_COUNT || hit.zone != ZONE_BODY)
-        popup_show(field_gethint(hit), POPUP_TEXT, point, hwnd);
-    else if (space_down)
-        popup_show(hit.index, POPUP_DRVLIST, point, hwnd);
-    else if (ctrl_down || expertmode)
-        popup_show(hit.index, POPUP_DRVCMP, point, hwnd);
-    else
-        popup_show(STR_HINT_DRIVER, POPUP_TEXT, point, hwnd);
+    const bool on_device = hit.index >= FIXEDITEM_COUNT && hit.zone == ZONE_BODY;
+    if (on_device && (space_down || ctrl_down || expertmode)) {
+        rowmenu_aim(hit.index);
+        popup_show(hit.index, space_down ? POPUP_DRVLIST : POPUP_DRVCMP, point, hwnd);
+    } else {
+        popup_show(on_device ? STR_HINT_DRIVER : field_gethint(hit), POPUP_TEXT, point, hwnd);
+    }
     field_sethover(hit);
 }
 

@@ -9,6 +9,8 @@
 #include "ui/menus.h"
 #include "vault/vault.h"
 
+#include <algorithm>
+
 constexpr int32_t NO_ROW = -1;
 constexpr size_t ID_LABEL_MAX = 511;
 
@@ -75,13 +77,18 @@ static HMENU rowmenu_create(int32_t index)
     return menu;
 }
 
-void contextmenu_item(int32_t index, POINT point)
+void rowmenu_aim(int32_t index)
 {
-    const HMENU menu = menu_open ? nullptr : rowmenu_create(index);
+    if (!menu_open)
+        menu_row = std::max(index, NO_ROW);
+}
+
+void contextmenu_item(POINT point)
+{
+    const HMENU menu = menu_open ? nullptr : rowmenu_create(menu_row);
     if (!menu)
         return;
 
-    menu_row = index;
     menu_open = true;
     menu_show(menu, hField, point);
     menu_open = false;
@@ -115,10 +122,10 @@ static std::wstring rowmenu_infpath()
 }
 
 /// Empty past the last one.
-static std::wstring rowmenu_nthid(size_t n)
+static std::wstring drvitem_nthid(int32_t index, size_t n)
 {
     const lockguard_t guard(&sync);
-    const drvitem_t *row = manager_getdevicerow(manager_cur, menu_row);
+    const drvitem_t *row = manager_getdevicerow(manager_cur, index);
     if (!row)
         return {};
 
@@ -161,7 +168,7 @@ void rowmenu_run(int command)
     else if (command == CMD_ROW_LOCATEINF)
         launch_locateinf(rowmenu_infpath());
     else if (command >= CMD_COPYID_FIRST && command < CMD_SEARCHID_FIRST)
-        clipboard_set(rowmenu_nthid(command % MENU_IDS_MAX));
+        clipboard_set(drvitem_nthid(menu_row, command % MENU_IDS_MAX));
     else if (command >= CMD_SEARCHID_FIRST && command <= CMD_SEARCHID_LAST)
-        launch_catalogsearch(rowmenu_nthid(command % MENU_IDS_MAX));
+        launch_catalogsearch(drvitem_nthid(menu_row, command % MENU_IDS_MAX));
 }

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
-/// Shows the menu of a device row or of the restore point; other rows have none.
-void contextmenu_item(int32_t index, POINT point);
+/// Names the row that the menu and its commands are about: the one last clicked or shown in a popup.
+/// A negative index names none. An open menu keeps its row.
+void rowmenu_aim(int32_t index);
 
-/// Carries a command out on the row that the menu was last opened on. Ignores any other command.
+/// Shows the menu of that row, if it is a device row or the restore point.
+void contextmenu_item(POINT point);
+
+/// Carries a command out on that row. Ignores any other command.
 void rowmenu_run(int command);
 
 /// For before the list is replaced, when the row's index is about to mean another: closes an open menu, and

@@ -125,12 +125,27 @@ static RECT window_frame(HWND hwnd)
 
 TEST_CASE_FIXTURE(guifixture_t, "a menu acts on the row it was opened on, wherever the mouse has gone since")
 {
+    expertmode = true;
     const int32_t index = findrow(L"Device 1");
     menu_open(index);
     mouse_send(hField, WM_MOUSEMOVE, testgui_rowpoint(index + 1));
     menu_choose(CMD_ROW_SCHEDULE);
     CHECK(row_ischecked(index));
     CHECK(selected_count() == 1);
+}
+
+TEST_CASE_FIXTURE(guifixture_t, "the commands of a row act on the one last clicked, and on none after a miss")
+{
+    const int32_t index = findrow(L"Device 1");
+    const POINT point = testgui_rowpoint(index);
+    window_click(hField, point);
+    REQUIRE(row_ischecked(index));
+    window_command(hMain, CMD_ROW_SCHEDULE);
+    CHECK(!row_ischecked(index));
+
+    window_click(hField, {1, point.y});
+    window_command(hMain, CMD_ROW_SCHEDULE);
+    CHECK(selected_count() == 0);
 }
 
 TEST_CASE_FIXTURE(guifixture_t, "a new list closes the menu of a row, and its command then does nothing")
