@@ -31,7 +31,13 @@ void launch_devicemanager()
 
 void launch_systemrestore()
 {
-    // No Windows has both.
+    // A 32-bit Windows from Vista on has it here, and has no Sysnative.
+    if (const std::wstring program = system_path(L"rstrui.exe"); file_exists(program)) {
+        run_command(program, L"", SW_SHOW, false);
+        return;
+    }
+
+    // A 64-bit Windows has the first, and XP the second.
     for (const wchar_t *command :
          {L"/c %windir%\\Sysnative\\rstrui.exe", L"/c %windir%\\system32\\Restore\\rstrui.exe"})
         run_command(system_path(L"cmd.exe"), command, SW_HIDE, false);
