@@ -31,11 +31,10 @@ void viewport_rescan(rescan_t kind);
 
 // The rest is for the main thread.
 
-// Client sizes; that of the list is less the scroll bar, whether it shows or not.
+// Client sizes; the width of the list is less the scroll bar, whether it shows or not.
 inline int mainwnd_wx;
 inline int mainwnd_wy;
 inline int field_wx;
-inline int field_wy;
 
 /// The rows need no scrolling.
 inline bool field_fits;

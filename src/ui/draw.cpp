@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-// Limits far beyond anything that a screen can show. They keep the arithmetic here from overflowing, and GDI
-// from spending minutes on a shape that a theme has mistyped.
+// Far beyond anything that a screen can show. They keep the arithmetic here from overflowing.
 constexpr int COORDINATE_LIMIT = 32767;
 constexpr int TILE_LIMIT = 2 * COORDINATE_LIMIT;
-constexpr int OUTLINE_LIMIT = 64;
-constexpr int ROUNDING_LIMIT = 1024;
 
 // Small tiles are joined into blocks of about this size, when that saves more than a few transfers each.
 constexpr int BLOCK_SIZE = 128;
@@ -45,7 +42,7 @@ void drawrect(HDC hdc, int x1, int y1, int x2, int y2, COLORREF fill, COLORREF o
     if (SetDCBrushColor(hdc, fill) == CLR_INVALID)
         log_err("ERROR in drawrect(): failed SetDCBrushColor\n");
 
-    const HPEN pen = CreatePen(width ? PS_SOLID : PS_NULL, limited(width, OUTLINE_LIMIT), outline);
+    const HPEN pen = CreatePen(width ? PS_SOLID : PS_NULL, limited(width, PEN_LIMIT), outline);
     if (!pen)
         log_err("ERROR in drawrect(): failed CreatePen\n");
     const HGDIOBJ oldpen = SelectObject(hdc, pen);

@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+// Far beyond any sensible theme. They keep GDI from spending minutes on a shape that has been mistyped.
+constexpr int PEN_LIMIT = 64;
+constexpr int ROUNDING_LIMIT = 1024;
+
 /// Where a bitmap stands in its rectangle. Centring holds over the right and bottom edges.
 enum imageanchor_t : int {
     ANCHOR_TOP_LEFT = 0,

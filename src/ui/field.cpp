@@ -37,11 +37,10 @@ static void field_ondestroy()
     classicons_free();
 }
 
-static void field_onsize(HWND hwnd, POINT client)
+static void field_onsize(HWND hwnd, int client_wx)
 {
     // The rows keep their width when the scroll bar comes or goes.
-    field_wx = client.x - (field_fits ? GetSystemMetrics(SM_CXVSCROLL) : 0);
-    field_wy = client.y;
+    field_wx = client_wx - (field_fits ? GetSystemMetrics(SM_CXVSCROLL) : 0);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -177,7 +176,7 @@ static bool field_handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     switch (message) {
     case WM_CREATE: canvas_init(&canvas_field); break;
     case WM_DESTROY: field_ondestroy(); break;
-    case WM_SIZE: field_onsize(hwnd, point); break;
+    case WM_SIZE: field_onsize(hwnd, point.x); break;
     case WM_PAINT: field_onpaint(hwnd); break;
     case WM_ACTIVATE: redrawfield(); break;
     case WM_VSCROLL: field_onscroll(hwnd, LOWORD(wparam)); break;

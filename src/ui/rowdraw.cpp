@@ -24,9 +24,7 @@ constexpr int EXPANDER_SHIFT = 10;
 constexpr int STYLEKEY_TEXT1 = DRVITEM_TEXT1_COLOR - DRVITEM_INSIDE_COLOR;
 constexpr int STYLEKEY_TEXT2 = DRVITEM_TEXT2_COLOR - DRVITEM_INSIDE_COLOR;
 
-// Far beyond any sensible theme; they keep GDI from spending seconds on one row.
-constexpr int CONNECTOR_LIMIT = 64;
-constexpr int ROUNDING_LIMIT = 1024;
+/// Far beyond any sensible theme; it keeps GDI from spending seconds on one row.
 constexpr int ICON_LIMIT = 256;
 
 /// A row that is to be painted, in the window's coordinates.
@@ -86,7 +84,7 @@ static listplan_t list_plan(const manager_t *manager, int window_wy, int scroll)
 
 static void drvitem_drawconnector(HDC hdc, const RECT &rect, int head_y)
 {
-    const int width = std::clamp(theme_pixels(DRVITEM_LINE_WIDTH), -CONNECTOR_LIMIT, CONNECTOR_LIMIT);
+    const int width = std::clamp(theme_pixels(DRVITEM_LINE_WIDTH), -PEN_LIMIT, PEN_LIMIT);
     if (width == 0)
         return;
 
@@ -94,7 +92,7 @@ static void drvitem_drawconnector(HDC hdc, const RECT &rect, int head_y)
     const int wy = rect.bottom - rect.top;
     const int x = rect.left - theme_pixels(DRVITEM_LINE_INTEND) / 2;
     const int y = rect.top + wy / 2;
-    const POINT corners[] = {{x, std::max(head_y + wy, -CONNECTOR_LIMIT)}, {x, y}, {rect.left, y}};
+    const POINT corners[] = {{x, std::max(head_y + wy, -PEN_LIMIT)}, {x, y}, {rect.left, y}};
 
     const HPEN pen = CreatePen(PS_SOLID, width, theme_number(DRVITEM_LINE_COLOR));
     const HGDIOBJ oldpen = SelectObject(hdc, pen);
