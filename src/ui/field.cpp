@@ -164,9 +164,9 @@ static void field_onmove(HWND hwnd, POINT point)
     field_sethover(hit);
 }
 
-static void field_onleave()
+static void field_onleave(HWND hwnd)
 {
-    popup_hide();
+    popup_leave(hwnd);
     field_sethover(NO_HIT);
 }
 
@@ -191,7 +191,7 @@ static bool field_handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MBUTTONUP:
     case WM_CANCELMODE: drag_release(message); return false;
     case WM_MOUSEMOVE: field_onmove(hwnd, point); break;
-    case WM_MOUSELEAVE: field_onleave(); break;
+    case WM_MOUSELEAVE: field_onleave(hwnd); break;
     default: return false;
     }
     return true;

@@ -58,9 +58,9 @@ static void maininput_onmove(HWND hwnd, POINT point)
     maininput_sethover(hit);
 }
 
-static void maininput_onleave()
+static void maininput_onleave(HWND hwnd)
 {
-    popup_hide();
+    popup_leave(hwnd);
     maininput_sethover(std::nullopt);
 }
 
@@ -151,7 +151,7 @@ bool maininput_handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     const POINT point = message_point(lparam);
     switch (message) {
     case WM_MOUSEMOVE: maininput_onmove(hwnd, point); break;
-    case WM_MOUSELEAVE: maininput_onleave(); break;
+    case WM_MOUSELEAVE: maininput_onleave(hwnd); break;
     case WM_LBUTTONDOWN: drag_press(hwnd, point); break;
     case WM_LBUTTONUP:
         if (drag_release(message))

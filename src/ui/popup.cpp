@@ -23,6 +23,7 @@ static popupkind_t popup_kind = POPUP_NONE;
 static int popup_id = NO_SUBJECT;
 static SIZE popup_size = {1, 1};
 static int popup_hscroll;
+static HWND popup_tracked;
 
 void popup_create(HWND owner)
 {
@@ -63,6 +64,7 @@ void popup_show(int subject, popupkind_t kind, POINT point, HWND tracked)
 {
     TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, tracked, 0};
     TrackMouseEvent(&leave);
+    popup_tracked = tracked;
 
     if (kind == POPUP_NONE || (kind == POPUP_TEXT && (subject <= STR_EMPTY_H || !*lang_text(subject)))) {
         popup_hide();
@@ -86,6 +88,13 @@ void popup_hide()
     popup_id = NO_SUBJECT;
     popup_kind = POPUP_NONE;
     ShowWindow(hPopup, SW_HIDE);
+}
+
+void popup_leave(HWND left)
+{
+    // The message may come after the next window has shown its own popup.
+    if (left == popup_tracked)
+        popup_hide();
 }
 
 void popup_redraw()

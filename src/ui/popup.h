@@ -24,6 +24,9 @@ void popup_show(int subject, popupkind_t kind, POINT point, HWND tracked);
 
 void popup_hide();
 
+/// For WM_MOUSELEAVE: hides the popup if it is that window's.
+void popup_leave(HWND left);
+
 /// For when what it shows has changed.
 void popup_redraw();
 

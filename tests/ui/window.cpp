@@ -193,6 +193,20 @@ TEST_CASE_FIXTURE(guifixture_t,
     CHECK(wait_until([] { return !IsWindowVisible(hPopup); }));
 }
 
+TEST_CASE_FIXTURE(guifixture_t, "a popup is hidden when the mouse leaves its own window, and no other")
+{
+    mouse_moveto(hField, testgui_rowpoint(findrow(L"Device 1")));
+    REQUIRE(window_await(GetCurrentProcessId(), CLASS_POPUP) == hPopup);
+    SendMessageW(hMain, WM_MOUSELEAVE, 0, 0);
+    CHECK(IsWindowVisible(hPopup));
+
+    // Under a popup that is still finding its size, the cursor is put back where it was.
+    CHECK(wait_until([] {
+        cursor_park();
+        return !IsWindowVisible(hPopup);
+    }));
+}
+
 TEST_CASE_FIXTURE(guifixture_t, "a press that strays by two pixels is a click, and by three moves the window")
 {
     const int32_t index = findrow(L"Device 0");
