@@ -155,12 +155,10 @@ static void field_onmove(HWND hwnd, POINT point)
 
     const hit_t hit = field_hittest(point);
     const bool on_device = hit.index >= FIXEDITEM_COUNT && hit.zone == ZONE_BODY;
-    if (on_device && (space_down || ctrl_down || expertmode)) {
-        rowmenu_aim(hit.index);
+    if (on_device && (space_down || ctrl_down || expertmode))
         popup_show(hit.index, space_down ? POPUP_DRVLIST : POPUP_DRVCMP, point, hwnd);
-    } else {
+    else
         popup_show(on_device ? STR_HINT_DRIVER : field_gethint(hit), POPUP_TEXT, point, hwnd);
-    }
     field_sethover(hit);
 }
 

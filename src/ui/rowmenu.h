@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-/// Names the row that the menu and its commands are about: the one last clicked or shown in a popup.
+/// Names the row that the menu and its commands are about: the one last clicked, with either button.
 /// A negative index names none. An open menu keeps its row.
 void rowmenu_aim(int32_t index);
 

@@ -128,8 +128,10 @@ TEST_CASE_FIXTURE(guifixture_t, "a menu acts on the row it was opened on, wherev
     expertmode = true;
     const int32_t index = findrow(L"Device 1");
     menu_open(index);
+    SendMessageW(hMain, WM_CANCELMODE, 0, 0);
+    REQUIRE(menu_awaitclosed());
     mouse_send(hField, WM_MOUSEMOVE, testgui_rowpoint(index + 1));
-    menu_choose(CMD_ROW_SCHEDULE);
+    window_command(hMain, CMD_ROW_SCHEDULE);
     CHECK(row_ischecked(index));
     CHECK(selected_count() == 1);
 }
