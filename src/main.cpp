@@ -85,7 +85,7 @@ static void app_run(int show)
     console_reveal(true);
 }
 
-int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandline*/, int show)
+int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/, int nShowCmd)
 {
     console_init();
     timer_start(&time_total);
@@ -100,7 +100,7 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
     });
 
     if (app_start())
-        app_run(show);
+        app_run(nShowCmd);
     else
         console_activate();
     return static_cast<int>(exitcode.load());

@@ -73,7 +73,8 @@ static SRes archive_extract(archive_t *archive, UInt32 index, bytes_t *content)
             return result;
     }
     // The reader keeps a block that broke off. What lies before the damage is good if its CRC says so.
-    if (archive->block_damaged && !SzBitWithVals_Check(&archive->db.CRCs, index))
+    const bool has_crc = SzBitWithVals_Check(&archive->db.CRCs, index);
+    if (archive->block_damaged && !has_crc)
         return SZ_ERROR_DATA;
     return archive_decode(archive, index, content);
 }

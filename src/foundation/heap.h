@@ -51,6 +51,7 @@ void heap_init(heap_t *heap, heapid_t id, void *baseptr, size_t capacity, size_t
 template <typename item_t>
 void heap_init(heap_t *heap, heapid_t id, item_t **baseptr, size_t capacity = 0)
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the items may be pointers.
     heap_init(heap, id, static_cast<void *>(baseptr), capacity, sizeof(item_t));
 }
 
