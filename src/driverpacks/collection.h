@@ -54,6 +54,13 @@ inline std::span<driverpack_t *> collection_packs(const collection_t *collection
     return heap_items<driverpack_t *>(&collection->driverpack_heap);
 }
 
+/// All packs but pack 0.
+inline std::span<driverpack_t *> collection_archives(const collection_t *collection)
+{
+    const std::span<driverpack_t *> packs = collection_packs(collection);
+    return packs.subspan(packs.empty() ? 0 : 1);
+}
+
 /// Whether this is pack 0. An archive may have any name, that one's too.
 [[nodiscard]] bool driverpack_isloose(const driverpack_t *pack);
 

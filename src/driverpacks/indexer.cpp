@@ -138,13 +138,11 @@ static void indexer_readarchives(indexer_t *indexer)
     const collection_t *collection = indexer->collection;
     const int32_t drp_toindex = collection_counttoindex(collection);
     int32_t drp_indexed = 0;
-    for (driverpack_t *pack : collection_packs(collection).subspan(1)) {
-        if (!(flags & FLAG_REINDEX) && driverpack_loadindex(pack))
+    for (driverpack_t *pack : collection_archives(collection)) {
+        if (pack->loaded)
             continue;
-        // An index file that is damaged behind its header was not counted.
-        const int32_t total = std::max(drp_toindex, drp_indexed + 1);
-        collection_report(collection, {INDEXSTAGE_READING, driverpack_getpath(pack), drp_indexed, total,
-                                       drp_indexed * 1000 / total});
+        collection_report(collection, {INDEXSTAGE_READING, driverpack_getpath(pack), drp_indexed, drp_toindex,
+                                       drp_indexed * 1000 / drp_toindex});
         driverpack_index7z(indexer, pack);
         drp_indexed++;
     }
@@ -186,6 +184,8 @@ static void collection_fill(collection_t *collection, driverpack_t *unpacked)
 {
     const std::vector<loosefile_t> loose = collection_scanfolder(collection);
     collection_marksharednames(collection);
+    if (!(flags & FLAG_REINDEX))
+        collection_loadindexes(collection);
 
     indexer_t indexer = {collection, {}, nullptr};
     if (ring_init(&indexer.ring))
@@ -198,7 +198,7 @@ static void collection_fill(collection_t *collection, driverpack_t *unpacked)
     ring_free(&indexer.ring);
 
     collection_report(collection, {INDEXSTAGE_DONE});
-    if (collection_packs(collection).size() < 2 && !(flags & FLAG_PATHMODE))
+    if (collection_archives(collection).empty() && !(flags & FLAG_PATHMODE))
         collection_report(collection, {INDEXSTAGE_NOARCHIVES});
 }
 

@@ -7,10 +7,12 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/text.h"
+#include "foundation/thread.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -62,28 +64,46 @@ bool driverpack_checkindex(const driverpack_t *pack)
            container_check(driverpack_indexpath(pack), INDEX_VERSION) == CONTAINER_OK;
 }
 
-int32_t collection_counttoindex(const collection_t *collection)
-{
-    return std::ranges::count_if(collection_packs(collection), [](const driverpack_t *pack) {
-        return !driverpack_isloose(pack) && ((flags & FLAG_REINDEX) || !driverpack_checkindex(pack));
-    });
-}
-
 bool driverpack_loadindex(driverpack_t *pack)
 {
-    if (!driverpack_usesindexfile(pack))
+    if (!driverpack_checkindex(pack))
         return false;
     const std::wstring path = driverpack_indexpath(pack);
     buffer_t image;
-    const containerresult_t result =
-        container_read(path, INDEX_VERSION, pack->collection->flags & FLAG_LZMA, &image);
-    if (result != CONTAINER_OK && result != CONTAINER_DAMAGED)
-        return false;
-
-    pack->loaded = result == CONTAINER_OK && driverpack_loadimage(pack, buffer_bytes(&image));
+    pack->loaded =
+        container_read(path, INDEX_VERSION, pack->collection->flags & FLAG_LZMA, &image) == CONTAINER_OK &&
+        driverpack_loadimage(pack, buffer_bytes(&image));
     if (!pack->loaded)
         log_con("NOTE: damaged index file '%ws' is rebuilt\n", path.c_str());
     return pack->loaded;
+}
+
+/// Each pack is taken by exactly one thread.
+struct loadqueue_t {
+    std::span<driverpack_t *> packs;
+    std::atomic<size_t> next = 0;
+};
+
+static unsigned __stdcall loadqueue_run(void *argument)
+{
+    auto *queue = static_cast<loadqueue_t *>(argument);
+    for (size_t taken = queue->next++; taken < queue->packs.size(); taken = queue->next++)
+        static_cast<void>(driverpack_loadindex(queue->packs[taken]));
+    return 0;
+}
+
+void collection_loadindexes(collection_t *collection)
+{
+    // This is what the user waits for at every start, and nearly all of it is decoding.
+    loadqueue_t queue = {collection_archives(collection)};
+    HANDLE thr = thread_start(loadqueue_run, &queue);
+    loadqueue_run(&queue);
+    thread_join(thr, L"collection_loadindexes", L"thr");
+}
+
+int32_t collection_counttoindex(const collection_t *collection)
+{
+    return std::ranges::count(collection_archives(collection), false, &driverpack_t::loaded);
 }
 
 void driverpack_saveindex(const driverpack_t *pack)

@@ -17,12 +17,15 @@ void collection_marksharednames(collection_t *collection);
 /// Whether the pack has an index file that it may use, going by the header alone.
 [[nodiscard]] bool driverpack_checkindex(const driverpack_t *pack);
 
-/// The archives that will have to be read, as far as the headers of their index files tell.
-[[nodiscard]] int32_t collection_counttoindex(const collection_t *collection);
-
 /// Replaces the pack's tables with those of its index file.
 /// False when there is no valid file; the pack is then left as it was.
 [[nodiscard]] bool driverpack_loadindex(driverpack_t *pack);
+
+/// Loads the index of every archive that has a valid file, two at a time.
+void collection_loadindexes(collection_t *collection);
+
+/// The archives that are not loaded, and so have to be read.
+[[nodiscard]] int32_t collection_counttoindex(const collection_t *collection);
 
 void driverpack_saveindex(const driverpack_t *pack);
 

@@ -200,7 +200,7 @@ static void manager_takefixedrows(manager_t *next, const manager_t *old)
         std::copy_n(old->items, FIXEDITEM_COUNT, next->items);
         std::memcpy(next->text, old->text, sizeof next->text);
     }
-    const bool has_archives = collection_packs(next->matcher->collection).size() > 1;
+    const bool has_archives = !collection_archives(next->matcher->collection).empty();
     next->items[FIXEDITEM_EMPTYDRP].visible = old->items[FIXEDITEM_EMPTYDRP].visible && !has_archives;
     next->items[FIXEDITEM_SNAPSHOT].visible = runmode == RUNMODE_SNAPSHOT;
     next->items[FIXEDITEM_DRPEXT].visible = !drpext_dir.empty();
