@@ -6,6 +6,8 @@
 
 #include <doctest/doctest.h>
 
+#include <functional>
+
 using names_t = std::vector<std::string>;
 
 // A record of the candidate that the INF gives the device; what it points to is gone.
@@ -154,6 +156,45 @@ TEST_CASE("a candidate's status compares it with the installed driver")
     }
 }
 
+// One value for each version of Windows from 5.1 to 6.3, as two hexadecimal digits and a blank.
+static std::string across_windows(int bits, const std::function<int32_t(testcomputer_t)> &value)
+{
+    std::string values;
+    for (const int windows : {51, 52, 60, 61, 62, 63})
+        values += text_format("%02X ", value({windows, bits}));
+    return values;
+}
+
+TEST_CASE("a candidate's status follows what signs and fits a driver on each Windows")
+{
+    const testdevice_t running = {.driver = testdriver_t{}};
+    const struct {
+        testdevice_t device;
+        testinf_t inf;
+        const char *on32, *on64;
+    } cases[] = {
+        // The featurescore counts from Windows 6 on.
+        {running, {.featurescore = 0}, "22 22 21 21 21 21 ", "22 22 21 21 21 21 "},
+        {running, {.catalogkey = "CatalogFile.NTx86"}, "22 22 22 22 22 22 ", "24 24 24 24 24 24 "},
+        {{.driver = {{.catalogbits = 32}}}, {}, "22 22 22 22 22 22 ", "21 21 21 21 21 21 "},
+        {running, {.decorations = {"NTx86.6.1"}}, "2A 2A 2A 22 22 22 ", "2A 2A 2A 2A 2A 2A "},
+        {{}, {.decorations = {"NTamd64"}}, "09 09 09 09 09 09 ", "01 01 01 01 01 01 "},
+        {{.problem = PROBLEM_NODRIVER},
+         {.decorations = {"NTamd64"}},
+         "10 10 10 10 10 10 ",
+         "10 10 10 10 10 10 "},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(&test - cases);
+        for (const int bits : {32, 64}) {
+            const std::string statuses = across_windows(bits, [&](testcomputer_t computer) {
+                return candidate_of(computer, test.device, test.inf).status;
+            });
+            CHECK(statuses == (bits == 32 ? test.on32 : test.on64));
+        }
+    }
+}
+
 TEST_CASE("a device without candidates is missing its driver, runs an unknown one or needs none")
 {
     const struct {
@@ -191,6 +232,50 @@ TEST_CASE("candidates are ordered by compatibility, score, date, decoration and 
     };
     const testbundle_t bundle({.devices = {{.hardwareids = {L"X\\1"}}}}, {{.infs = infs}});
     CHECK(descriptions(bundle) == names_t{"1", "2", "3", "4", "5", "6", "7", "8"});
+}
+
+TEST_CASE("the order of candidates changes with the Windows that they are for")
+{
+    // F has the best featurescore, N the latest date, X fits only 32-bit Windows, and only L has a catalog,
+    // which lists Windows 6.1 alone.
+    const std::vector<std::string> id = {"X\\1"};
+    const std::vector<testinf_t> infs = {
+        {.ids = id,
+         .description = "F",
+         .name = "f.inf",
+         .date = "01/01/2010",
+         .featurescore = 0,
+         .osattr = ""},
+        {.ids = id, .description = "N", .name = "n.inf", .date = "01/01/2012", .osattr = ""},
+        {.ids = id,
+         .description = "X",
+         .name = "x.inf",
+         .date = "01/01/2011",
+         .decorations = {"NTx86"},
+         .featurescore = 0x80,
+         .osattr = ""},
+        {.ids = id, .description = "L", .name = "l.inf", .date = "01/01/2009", .osattr = "2:6.1"},
+    };
+    const struct {
+        int windows;
+        const char *on32, *on64;
+    } cases[] = {
+        {51, "NXFL", "NFLX"}, {52, "NXFL", "NFLX"}, {60, "FXNL", "FNLX"},
+        {61, "LFXN", "LFNX"}, {62, "FXNL", "FNLX"}, {63, "FXNL", "FNLX"},
+    };
+    for (const auto &test : cases) {
+        for (const int bits : {32, 64}) {
+            CAPTURE(test.windows);
+            CAPTURE(bits);
+            const testbundle_t bundle(
+                {.windows = test.windows, .bits = bits, .devices = {{.hardwareids = {L"X\\1"}}}},
+                {{.infs = infs}});
+            std::string order;
+            for (const std::string &name : descriptions(bundle))
+                order += name;
+            CHECK(order == (bits == 32 ? test.on32 : test.on64));
+        }
+    }
 }
 
 TEST_CASE("candidates that tie stand as a selection sort leaves them")
