@@ -23,7 +23,11 @@
 /// taken from the program's own folder and nowhere else.
 static HMODULE backtrace_load()
 {
-    const std::wstring path = path_join(path_parent(system_modulepath()), L"backtrace.dll");
+    // Without the folder the name would be taken from the root of the current drive.
+    const std::wstring folder = path_parent(system_modulepath());
+    if (folder.empty())
+        return nullptr;
+    const std::wstring path = path_join(folder, L"backtrace.dll");
     return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
