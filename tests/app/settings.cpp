@@ -91,6 +91,32 @@ TEST_CASE_FIXTURE(settingsfixture_t, "an option inside another's value is part o
     CHECK(contains(logcapture_take(&log), "Unknown argument 'x-lang:y'\n"));
 }
 
+TEST_CASE_FIXTURE(settingsfixture_t, "of the tests that an argument passes, the first in their order wins")
+{
+    const struct {
+        const wchar_t *argument;
+        bool help, save, check;
+    } cases[] = {
+        {L"-drp_dir:a-?", false, false, false},
+        {L"-SAVE-installed-id:a-?.txt", false, true, false},
+        {L"-HWIDInstalled:VID_1234&PID_5678-?", true, false, false},
+        {L"-cfg:a-?.cfg", true, false, false},
+        {L"/hwidinstalled:VID_1234&PID_5678=a.txt", false, false, true},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(text_narrow(test.argument));
+        installedid = {};
+        settings_parse(test.argument, 0);
+        CHECK(installedid.help == test.help);
+        CHECK(installedid.save == test.save);
+        CHECK(installedid.check == test.check);
+        CHECK_FALSE(contains(logcapture_take(&log), "Unknown"));
+    }
+    CHECK(drp_dir == L"a-?");
+    CHECK(installedid.file == L"a.txt");
+    CHECK(installedid.hwid == L"VID_1234&PID_5678");
+}
+
 TEST_CASE_FIXTURE(settingsfixture_t, "an argument that cannot be used is logged and ignored")
 {
     const std::wstring too_long(4096, L'x');
