@@ -120,6 +120,22 @@ TEST_CASE_FIXTURE(stick_t, "cleaning deletes only index files, and only those th
     CHECK(path_exists(L"indexes\\folder.bin\\inner.bin"));
 }
 
+TEST_CASE_FIXTURE(stick_t, "with the current folder for index files, cleaning leaves the user's files alone")
+{
+    index_folder = L".";
+    write_file(L"drivers\\a.7z", fixture_archive());
+    write_file(L"drivers\\removed.7z", fixture_archive());
+    stick_run(this);
+    REQUIRE(DeleteFileW(L"drivers\\removed.7z"));
+    write_file(L"photo.bin", "somebody's file");
+    write_file(L"notes.txt", HEADER);
+
+    stick_run(this);
+    CHECK(list_folder(L".") == std::vector<std::wstring>{L"a.bin", L"drivers", L"indexes", L"notes.txt",
+                                                         L"photo.bin", L"reports"});
+    CHECK(!contains(stick_run(this), "Indexing"));
+}
+
 TEST_CASE_FIXTURE(stick_t, "with an extra folder no index file is read, written or deleted")
 {
     write_file(L"drivers\\a.7z", fixture_archive(L"unsafe"));

@@ -80,7 +80,7 @@ void stick_load(stick_t *stick, const std::wstring &root, bool external)
 {
     stick_t::progress.clear();
     collection_free(&stick->collection);
-    collection_init(&stick->collection, root, L"indexes", L"reports", flags);
+    collection_init(&stick->collection, root, stick->index_folder, L"reports", flags);
     stick->collection.external = external;
     stick->collection.report = stick_report;
     driverpack_genindex(&stick->collection);

@@ -39,6 +39,7 @@ struct stick_t {
     savedoptions_t options;
     logcapture_t capture;
     collection_t collection;
+    std::wstring index_folder = L"indexes";
 
     /// Of the last load and what followed it: "reading <archive> <done>/<total> <per mille>" and the like.
     static inline std::vector<std::string> progress;
