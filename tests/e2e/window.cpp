@@ -214,6 +214,21 @@ TEST_CASE_FIXTURE(windowfixture_t, "a snapshot is shown under a row of its own, 
     CHECK(window_awaitcolor(list, row(1), ROW_PLAIN));
 }
 
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "drivers for a snapshot are extracted into this computer's temporary folder")
+{
+    REQUIRE(testcomputer_savesnapshot(
+        {.devices = {{.hardwareids = {L"EXAMPLE\\SOUND_0002"}, .driver = testdriver_t{}}}}, L"other.snp"));
+    start({L"-ls:other.snp"});
+    REQUIRE(window_awaitcolor(list, row(0), ROW_INFORMATION));
+    REQUIRE(window_awaitcolor(list, row(1), ROW_PLAIN));
+
+    window_click(list, row_middle(1), MK_SHIFT);
+    REQUIRE(await_call(0));
+    CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0002|" + text_narrow(workspace.path) +
+                                             "\\temp\\"));
+}
+
 /// Picks the folder in the program's folder dialog, which takes the path from its own memory only.
 static void dialog_choosefolder(const program_t *program, const std::wstring &folder)
 {
