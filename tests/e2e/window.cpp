@@ -49,6 +49,11 @@ static POINT row_middle(int n, int x = 500)
     return {x, 15 + 37 * n + 16};
 }
 
+static bool await_call(int call)
+{
+    return wait_until([=] { return !fakenewdev_call(32, call).empty(); });
+}
+
 /// A network adapter with two candidates and then a sound card with one, both with an old driver.
 struct windowfixture_t {
     windowfixture_t()
@@ -83,6 +88,16 @@ struct windowfixture_t {
         return code;
     }
 
+    /// Returns when the first of the two drivers is being installed, which goes on until it is let go.
+    void open_installingall()
+    {
+        open();
+        fakenewdev_hold(32, 0, true);
+        window_command(main, CMD_SELECT_ALL);
+        window_command(main, CMD_INSTALL);
+        REQUIRE(await_call(0));
+    }
+
     workspace_t workspace;
     realdevice_t network{
         {.name = L"Network", .hardwareids = {L"EXAMPLE\\NET_0001"}, .driver = testdriver_t{}}};
@@ -92,11 +107,6 @@ struct windowfixture_t {
     HWND main = nullptr;
     HWND list = nullptr;
 };
-
-static bool await_call(int call)
-{
-    return wait_until([=] { return !fakenewdev_call(32, call).empty(); });
-}
 
 TEST_CASE_FIXTURE(windowfixture_t,
                   "a ticked row is installed, with its progress and then its result in the list")
@@ -275,11 +285,7 @@ TEST_CASE_FIXTURE(windowfixture_t,
 TEST_CASE_FIXTURE(windowfixture_t,
                   "closing during an installation lets its driver finish and starts no other")
 {
-    open();
-    fakenewdev_hold(32, 0, true);
-    window_command(main, CMD_SELECT_ALL);
-    window_command(main, CMD_INSTALL);
-    REQUIRE(await_call(0));
+    open_installingall();
 
     SendMessageW(main, WM_CLOSE, 0, 0);
     CHECK(program_isrunning(&*program));
@@ -289,6 +295,23 @@ TEST_CASE_FIXTURE(windowfixture_t,
     CHECK(program_log().ends_with("}stop logging"));
     CHECK(fakenewdev_call(32, 1).empty());
     CHECK(!path_exists(L"temp\\QVR"));
+}
+
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "a click on the overall progress stops the installation after the driver in hand")
+{
+    open_installingall();
+
+    // The overall progress has moved in on top, over the network adapter that is being installed.
+    REQUIRE(window_awaitcolor(list, row(1), PROGRESS_BAR));
+    window_click(list, row_middle(0));
+    fakenewdev_hold(32, 0, false);
+    CHECK(window_awaitcolor(list, row(0, 100), ROW_FAILED));
+    CHECK(window_awaitcolor(list, row(1), ROW_PLAIN));
+
+    // The driver that was being installed counts; the sound card's is never tried.
+    CHECK(close() == 1);
+    CHECK(fakenewdev_call(32, 1).empty());
 }
 
 TEST_CASE_FIXTURE(windowfixture_t, "closing while the driverpacks are being indexed ends the run in order")
