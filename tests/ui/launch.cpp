@@ -45,4 +45,7 @@ TEST_CASE("the computer restarts only when a driver needs it and the user has as
     CHECK(command(true, true) == system_path(L"Shutdown.exe") + L"|-r -t 15");
     CHECK(command(true, false) == system_path(L"cmd.exe") + L"| /c mine");
     CHECK(command(false, true) == system_path(L"cmd.exe") + L"| /c done");
+
+    // It is saved in the settings, and must be there for the next run.
+    CHECK(finishrb_cmd == L"mine");
 }
