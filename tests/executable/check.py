@@ -1,7 +1,7 @@
-"""Checks what Wine would never complain about: that Windows 2000 can load an executable, and that later
-versions of Windows may protect it.
+"""Checks what Wine would never complain about: that Windows 2000 can load an executable, that later
+versions of Windows may protect it, and that they run it elevated and as a program that knows them.
 
-usage: check.py header|imports OBJDUMP EXECUTABLE
+usage: check.py header|imports|resources OBJDUMP EXECUTABLE
 """
 
 import re
@@ -25,8 +25,47 @@ HEADER_FACTS = {
 }
 
 
-def header_faults(dump):
+# Resources that Explorer shows, by their type numbers; the manifest is type 24, name 1.
+RESOURCE_FACTS = {"an icon": 14, "version information": 16}
+RT_MANIFEST = 24
+CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
+# The versions of Windows that the manifest must name, or they pretend to be an older one.
+SUPPORTED_OS = {
+    "Windows Vista": "e2011457-1546-43c5-a5fe-008deee3d3f0",
+    "Windows 7": "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+    "Windows 8": "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+    "Windows 8.1": "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+}
+
+
+def header_faults(dump, executable):
     return [f"it is not {fact}" for fact, line in HEADER_FACTS.items() if not re.search(line, dump, re.M)]
+
+
+def read_resources(dump):
+    """The resource types, each with the numeric names it holds, from the directory that objdump prints."""
+    types = {}
+    for indent, number in re.findall(r"^[0-9a-f]+( +)Entry: ID: 0x([0-9a-f]+)", dump, re.M):
+        if len(indent) == 3:
+            names = types.setdefault(int(number, 16), set())
+        elif len(indent) == 5:
+            names.add(int(number, 16))
+    return types
+
+
+def resource_faults(dump, executable):
+    types = read_resources(dump)
+    faults = [f"it has no {fact}" for fact, kind in RESOURCE_FACTS.items() if kind not in types]
+    if CREATEPROCESS_MANIFEST_RESOURCE_ID not in types.get(RT_MANIFEST, ()):
+        return faults + ["it has no manifest that Windows reads when it starts the program"]
+
+    manifest = re.search(rb"<assembly.*?</assembly>", Path(executable).read_bytes(), re.S)
+    text = manifest.group(0).decode() if manifest else ""
+    if not re.search(r'<requestedExecutionLevel\s+level="highestAvailable"', text):
+        faults.append("its manifest does not ask for the highest rights available")
+    faults += [f"its manifest does not name {name}" for name, guid in SUPPORTED_OS.items()
+               if not re.search(rf'<supportedOS\s+Id="\{{{guid}\}}"', text, re.I)]
+    return faults
 
 
 def read_known_imports():
@@ -48,7 +87,7 @@ def read_imports(dump):
     return imports
 
 
-def import_faults(dump):
+def import_faults(dump, executable):
     imports = read_imports(dump)
     if not imports:
         return ["no import table was found"]
@@ -63,7 +102,8 @@ def import_faults(dump):
 
 def main(check, objdump, executable):
     dump = subprocess.check_output([objdump, "-p", executable], text=True)
-    faults = {"header": header_faults, "imports": import_faults}[check](dump)
+    checks = {"header": header_faults, "imports": import_faults, "resources": resource_faults}
+    faults = checks[check](dump, executable)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

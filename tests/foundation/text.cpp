@@ -2,8 +2,11 @@
 
 #include "foundation/bytestring.h"
 #include "foundation/cmdline.h"
+#include "support/logcapture.h"
 
 #include <doctest/doctest.h>
+
+#include <utility>
 
 using namespace std::string_view_literals;
 
@@ -31,6 +34,28 @@ TEST_CASE("a text file is read by its byte-order mark, and any text survives bei
     CHECK(text_encode(L"a\u00E9") == "a\xE9");
     for (const std::wstring_view text : {L""sv, L"\u0416"sv, L"\u00FF\u00FE looks like a mark"sv})
         CHECK(text_decode(bytes_fromtext(text_encode(text))) == text);
+}
+
+TEST_CASE("UTF-16 file content loses its byte-order marks on the way to the code page")
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"a\0\xE9\0"sv, "a\xE9"sv},
+        {"\xFF\xFE[\0]\0"sv, "[]"sv},
+        {"\xFF\xFE\xFF\xFE\x16\x04;\0"sv, "?;"sv},
+        {"\xFF\0a\0"sv, "a"sv},
+    };
+    for (const auto &[utf16, ansi] : cases) {
+        CAPTURE(utf16);
+        char out[8] = "#######";
+        CHECK(std::string_view(out, unicode2ansi(bytes_fromtext(utf16), out)) == ansi);
+    }
+
+    logcapture_t capture;
+    char out[2];
+    CHECK(unicode2ansi({}, out) == 0);
+    CHECK(unicode2ansi(bytes_fromtext("a\0"sv), {}) == 0);
+    CHECK(unicode2ansi(bytes_fromtext("a\0b\0c\0"sv), out) == 0);
+    CHECK(logcapture_take(&capture) == "Error in:\nError out:\nError:122\n");
 }
 
 TEST_CASE("letters above ASCII change case too")
