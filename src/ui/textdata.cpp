@@ -6,6 +6,8 @@
 #include "vault/vault.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 /// Nothing further down can be seen, and a snapshot's endless list of IDs must not overflow the position.
 constexpr int TEXTDATA_Y_LIMIT = 32767;
@@ -22,9 +24,22 @@ int textdata_measure(const textdata_t *td, std::wstring_view text)
     return extent.cx;
 }
 
+// Some renderers, Wine's among them, set a text wider than they measure it, and a column would then run into
+// the next. Drawn with the advances that measuring gives, a text ends where it was measured to end.
 void textdata_draw(const textdata_t *td, int x, std::wstring_view text, themekey_t color)
 {
-    drawtext(td->hdc, x, td->y, theme_number(color), text.substr(0, TEXT_MAX));
+    const std::wstring_view shown = text.substr(0, TEXT_MAX);
+    const int length = static_cast<int>(shown.size());
+    std::vector<int> advances(shown.size());
+    SIZE extent = {};
+    if (shown.empty() ||
+        !GetTextExtentExPointW(td->hdc, shown.data(), length, 0, nullptr, advances.data(), &extent)) {
+        drawtext(td->hdc, x, td->y, theme_number(color), shown);
+        return;
+    }
+    std::adjacent_difference(advances.begin(), advances.end(), advances.begin());
+    SetTextColor(td->hdc, theme_number(color));
+    ExtTextOutW(td->hdc, x, td->y, 0, nullptr, shown.data(), length, advances.data());
 }
 
 static void textdata_put(textdata_t *td, int indent, std::wstring_view text, themekey_t color)
