@@ -60,14 +60,27 @@ static POINT popup_place(POINT cursor)
             std::max(y, monitor.rcMonitor.top + SCREEN_MARGIN + CURSOR_GAP_BELOW)};
 }
 
+// A hint needs a text, and the popups of a row need a row.
+static bool popup_hassubject(int subject, popupkind_t kind)
+{
+    switch (kind) {
+    case POPUP_NONE: return false;
+    case POPUP_TEXT: return subject > STR_EMPTY_H && *lang_text(subject);
+    case POPUP_DRVCMP:
+    case POPUP_DRVLIST: return subject >= 0;
+    default: return true;
+    }
+}
+
 void popup_show(int subject, popupkind_t kind, POINT point, HWND tracked)
 {
     TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, tracked, 0};
     TrackMouseEvent(&leave);
     popup_tracked = tracked;
 
-    if (kind == POPUP_NONE || (kind == POPUP_TEXT && (subject <= STR_EMPTY_H || !*lang_text(subject)))) {
+    if (!popup_hassubject(subject, kind)) {
         popup_hide();
+        popup_id = subject;
         return;
     }
 

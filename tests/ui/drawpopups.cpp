@@ -6,10 +6,12 @@
 #include "manager/viewport.h"
 #include "support/world.h"
 #include "ui/image.h"
+#include "ui/popup.h"
 #include "ui/popupcompare.h"
 #include "ui/popupinfo.h"
 #include "ui/popuptable.h"
 #include "ui/textdata.h"
+#include "ui/window.h"
 #include "vault/vault.h"
 
 #include <doctest/doctest.h>
@@ -410,4 +412,85 @@ TEST_CASE("the table lists the device's candidates in columns that never overlap
     const drawing_t nodriver = drawing_oftable(world_findrow(L"Without a driver"), 0);
     CHECK(drawing_find(nodriver, lang(STR_HINT_AVAILDRVS)).at.y == top + 24);
     CHECK(table_rows(nodriver).front().front().at.y == top + 36);
+}
+
+/// The popup of this thread, beside a window that covers the screen.
+struct popupfixture_t {
+    popupfixture_t()
+    {
+        WNDCLASSW popup_class = {};
+        popup_class.lpfnWndProc = wndproc_popup;
+        popup_class.hInstance = GetModuleHandleW(nullptr);
+        popup_class.lpszClassName = CLASS_POPUP;
+        RegisterClassW(&popup_class);
+        tracked = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                  GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, nullptr, nullptr);
+        popup_create(tracked);
+        REQUIRE(hPopup);
+        SetLayeredWindowAttributes(hPopup, 0, UINT8_MAX, LWA_ALPHA);
+    }
+    ~popupfixture_t()
+    {
+        DestroyWindow(hPopup);
+        DestroyWindow(tracked);
+        UnregisterClassW(CLASS_POPUP, GetModuleHandleW(nullptr));
+    }
+
+    world_t world = world_ofcandidates();
+    HWND tracked;
+};
+
+static RECT popup_frame()
+{
+    RECT frame = {};
+    GetWindowRect(hPopup, &frame);
+    return frame;
+}
+
+TEST_CASE_FIXTURE(popupfixture_t,
+                  "a popup stands beside the cursor inside the work area, and only with a subject")
+{
+    // The about popup has a size of its own once it has been painted.
+    popup_show(NO_SUBJECT, POPUP_ABOUT, {100, 100}, tracked);
+    UpdateWindow(hPopup);
+    popup_show(NO_SUBJECT, POPUP_ABOUT, {100, 100}, tracked);
+    const SIZE size = {theme_pixels(POPUP_WX), 2 * theme_pixels(POPUP_OFSY) + 17 * theme_pixels(POPUP_WY)};
+    REQUIRE(popup_frame().right - popup_frame().left == size.cx);
+    REQUIRE(popup_frame().bottom - popup_frame().top == size.cy);
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const struct {
+        POINT cursor;
+        POINT corner;
+    } places[] = {
+        {{100, 100}, {110, 120}},
+        {{work.right - 3, 100}, {work.right - 5 - size.cx, 120}},
+        {{100, work.bottom - 5}, {110, work.bottom - 15 - size.cy}},
+        {{0, 0}, {15, 25}},
+    };
+    for (const auto &place : places) {
+        CAPTURE(place.cursor.x);
+        CAPTURE(place.cursor.y);
+        popup_show(NO_SUBJECT, POPUP_ABOUT, place.cursor, tracked);
+        CHECK(IsWindowVisible(hPopup));
+        CHECK(popup_frame().left == place.corner.x);
+        CHECK(popup_frame().top == place.corner.y);
+    }
+
+    const struct {
+        int subject;
+        popupkind_t kind;
+    } nothing_to_show[] = {
+        {STR_EMPTY, POPUP_TEXT},    {STR_EMPTY_H, POPUP_TEXT},   {STR_SHOW_SYSINFO_H, POPUP_TEXT},
+        {NO_SUBJECT, POPUP_DRVCMP}, {NO_SUBJECT, POPUP_DRVLIST}, {0, POPUP_NONE},
+    };
+    for (const auto &test : nothing_to_show) {
+        CAPTURE(test.subject);
+        popup_show(NO_SUBJECT, POPUP_ABOUT, {100, 100}, tracked);
+        popup_show(test.subject, test.kind, {100, 100}, tracked);
+        CHECK_FALSE(IsWindowVisible(hPopup));
+    }
+    popup_show(STR_HINT_DRIVER, POPUP_TEXT, {100, 100}, tracked);
+    CHECK(IsWindowVisible(hPopup));
 }
