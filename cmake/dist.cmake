@@ -17,7 +17,6 @@ dist_add(${WEBP_SOURCE_DIR}/PATENTS licenses/libwebp/PATENTS.txt)
 
 set(themes_dir ${PROJECT_SOURCE_DIR}/resources/themes)
 file(GLOB_RECURSE theme_files CONFIGURE_DEPENDS RELATIVE ${themes_dir} ${themes_dir}/*)
-list(FILTER theme_files EXCLUDE REGEX "\\.svg$")
 foreach(file IN LISTS theme_files)
     dist_add(${themes_dir}/${file} tools/QVR/themes/${file})
 endforeach()
