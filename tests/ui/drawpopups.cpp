@@ -45,13 +45,13 @@ static HFONT font_make()
 static int text_width(std::wstring_view text)
 {
     const HDC screen = GetDC(nullptr);
+    const scopeguard_t release([&] { ReleaseDC(nullptr, screen); });
     const HFONT font = font_make();
-    const HGDIOBJ old = SelectObject(screen, font);
+    const scopeguard_t remove([&] { DeleteObject(font); });
+    const dcguard_t restore(screen);
+    SelectObject(screen, font);
     SIZE extent = {};
     GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &extent);
-    SelectObject(screen, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, screen);
     return extent.cx;
 }
 
