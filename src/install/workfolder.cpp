@@ -71,7 +71,12 @@ workfolder_t workfolder_default()
 {
     const std::wstring temp = system_getenv(L"TEMP");
     if (!temp.empty()) {
-        workfolder_t folder = workfolder_at(path_join(temp, DEFAULT_NAME));
+        // A link in the place of our own folder is a leftover like any other, and goes without what it leads
+        // to. Whoever may write to TEMP could otherwise steer what we write.
+        const std::wstring path = path_absolute(path_join(temp, DEFAULT_NAME));
+        if (path_islink(path))
+            RemoveDirectoryW(path_verbatim(path).c_str());
+        workfolder_t folder = workfolder_at(path);
         folder.disposable = true;
         return folder;
     }
@@ -116,6 +121,9 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
 
 bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
 {
+    // Our own folder, where its link could not be removed.
+    if (folder->disposable && path_islink(path_parent(folder->root)))
+        return false;
     // Below something that the run has created, everything is its own and nothing is a link.
     if (!folder->missing.empty())
         return true;

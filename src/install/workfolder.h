@@ -33,7 +33,8 @@ struct workfolder_t {
 /// A folder that the user has named. Nothing is created yet.
 [[nodiscard]] workfolder_t workfolder_at(const std::wstring &path);
 
-/// "QVR" in this computer's TEMP folder.
+/// "QVR" in this computer's TEMP folder. A link of that name is removed; where it cannot be, nothing is
+/// claimed through it.
 [[nodiscard]] workfolder_t workfolder_default();
 
 /// Makes sure that what is in `other` outlasts the run, even with `keep`, should the two folders overlap.

@@ -104,3 +104,19 @@ TEST_CASE("nothing is written or deleted through a link")
     CHECK(path_exists(L"precious\\letter.txt"));
     CHECK_FALSE(path_exists(L"QVR\\old.inf"));
 }
+
+TEST_CASE("a link in the place of the default folder is taken away, or else nothing goes through it")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    write_file(L"precious\\letter.txt", "mine");
+    REQUIRE(stage_junction(L"QVR", L"precious"));
+
+    // Windows removes such a link, Wine cannot.
+    workfolder_t folder = workfolder_default();
+    if (workfolder_claim(&folder, L"net\\a.inf"))
+        write_file(folder.root + L"net\\a.inf", "from the run");
+    CHECK(folder_list(L"precious").size() == 1);
+    workfolder_clean(&folder);
+    CHECK(read_file(L"precious\\letter.txt") == "mine");
+}
