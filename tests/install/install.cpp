@@ -5,12 +5,14 @@
 #include "foundation/guard.h"
 #include "foundation/options.h"
 #include "foundation/text.h"
+#include "foundation/thread.h"
 #include "install/archiver.h"
 #include "manager/carryover.h"
 #include "manager/selection.h"
 #include "staging.h"
 #include "support/fakenewdev.h"
 #include "support/logcapture.h"
+#include "support/realdevice.h"
 #include "support/workspace.h"
 #include "support/world.h"
 #include "vault/langkeys.h"
@@ -178,6 +180,31 @@ TEST_CASE("neither a leftover nor another pack's folder of the same name is take
     CHECK(exitcode == 4);
 }
 
+TEST_CASE("a folder that came out of its archive incomplete is not taken as unpacked by the next row")
+{
+    const testinf_t a = inf_for('A', "net\\", "a.inf"), b = inf_for('B', "net\\", "b.inf");
+    installbed_t bed(L"AB", {{L"1.7z", {a, b}}});
+    // Stored as they are, so that the bytes of the driver's binary can be damaged and the INFs left whole.
+    const std::string binary(4096, 'Z');
+    stage_archive(
+        L"drivers\\1.7z",
+        {{L"net\\a.inf", testinf_text(a)}, {L"net\\b.inf", testinf_text(b)}, {L"net\\a.sys", binary}},
+        {L"-m0=Copy"});
+    std::string archive = read_file(L"drivers\\1.7z");
+    archive[archive.find(binary) + binary.size() / 2] = 'X';
+    write_file(L"drivers\\1.7z", archive);
+    run_whole();
+
+    for (const wchar_t *device : {L"A", L"B"}) {
+        CHECK(world_row(device)->status == STR_EXTR_FAILED);
+        CHECK(world_row(device)->error == ARCHIVER_FATAL);
+    }
+    CHECK_FALSE(path_exists(L"QVR"));
+    CHECK(fakenewdev_call(32, 0).empty());
+    CHECK(count_of(logcapture_take(&bed.log), "Extracting via") == 2);
+    CHECK(exitcode == 2 * ONE_FAILED);
+}
+
 TEST_CASE("a damaged archive, or one that lacks the INF, fails its row and the run goes on")
 {
     const installbed_t bed(L"ABC", {{L"1.7z", {inf_for('A', "a\\")}},
@@ -256,11 +283,21 @@ TEST_CASE("calling off an extraction installs nothing of it")
     CHECK_FALSE(path_exists(L"QVR"));
 }
 
+static unsigned __stdcall thread_shutdown(void * /*argument*/)
+{
+    install_shutdown();
+    return 0;
+}
+
 TEST_CASE("a run shows its progress and admits no second one; shutting down lets its driver finish")
 {
     const installbed_t bed(L"AB", {{L"1.7z", {inf_for('A', "a\\"), inf_for('B', "b\\")}}});
     fakenewdev_answer(32, 0, {.restart = true});
-    run_holdfirst();
+    fakenewdev_hold(32, 0, true);
+    REQUIRE(install_start(INSTALLMODE_INSTALL));
+    // Before its thread has got anywhere.
+    CHECK_FALSE(install_start(INSTALLMODE_INSTALL));
+    REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
     CHECK_FALSE(install_start(INSTALLMODE_INSTALL));
     {
         const lockguard_t guard(&sync);
@@ -270,10 +307,13 @@ TEST_CASE("a run shows its progress and admits no second one; shutting down lets
         CHECK(world_row(L"A")->progress == 900);
         CHECK(overall_row()->progress == 450);
         CHECK(overall_row()->total == 2);
-        install_stop();
     }
+
+    HANDLE shutdown = thread_start(thread_shutdown, nullptr);
+    REQUIRE(wait_until([] { return install_state == INSTALL_STOPPING; }));
+    CHECK(WaitForSingleObject(shutdown, 0) == WAIT_TIMEOUT);
     fakenewdev_hold(32, 0, false);
-    install_shutdown();
+    thread_join(shutdown, L"test", L"shutdown");
 
     CHECK(install_state == INSTALL_IDLE);
     CHECK(world_row(L"A")->status == STR_INST_STOPPING);
@@ -430,4 +470,20 @@ TEST_CASE("a dry run reports a restore point and a driver, and makes neither")
     CHECK(contains(logcapture_take(&bed.log), "rt rest point{ 1(0)\n"));
     CHECK(world_row(L"A")->status == STR_INST_REBOOT);
     CHECK(fakenewdev_call(32, 0).empty());
+}
+
+TEST_CASE("the restore point is made by the system's library, not by one that lies beside the program")
+{
+    const workspace_t workspace;
+    const realdevice_t device({.name = L"Sound", .hardwareids = {L"EXAMPLE\\SOUND_0001"}});
+    REQUIRE(device.added);
+    copy_fixturepack(L"sound.7z");
+    launch_t launch = fakenewdev_launch();
+    write_file(L"program\\SrClient.dll", read_file(built_path(L"tests/newdev32/newdev.dll")));
+    launch.environment[L"WINEDLLOVERRIDES"] = L"srclient=n,b";
+
+    const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-noslowsysinfo"}, launch);
+    CHECK(outcome.exitcode == 1);
+    CHECK(contains(outcome.log, "rt rest point{ "));
+    CHECK_FALSE(path_exists(L"newdev\\restorepoint"));
 }

@@ -10,7 +10,8 @@
 
 #include <vector>
 
-void stage_archive(const std::wstring &path, const std::map<std::wstring, std::string> &files)
+void stage_archive(const std::wstring &path, const std::map<std::wstring, std::string> &files,
+                   const std::vector<std::wstring> &switches)
 {
     const std::wstring archive = path_absolute(path);
     DeleteFileW(archive.c_str());
@@ -21,7 +22,9 @@ void stage_archive(const std::wstring &path, const std::map<std::wstring, std::s
         write_file(plain, content);
         rename.insert(rename.end(), {plain, name});
     }
-    const std::wstring add[] = {L"a", L"-bso0", L"-ms=off", L"-mx=1", archive};
+    std::vector<std::wstring> add = {L"a", L"-bso0", L"-ms=off", L"-mx=1"};
+    add.insert(add.end(), switches.begin(), switches.end());
+    add.push_back(archive);
     REQUIRE(archiver_run(add) == ARCHIVER_OK);
     REQUIRE(archiver_run(rename) == ARCHIVER_OK);
 }

@@ -1,9 +1,11 @@
 // Stands in for newdev.dll, because Wine's never fails, never asks for a restart and never refuses a 32-bit
 // process. It is steered through files in the current folder; tests use support/fakenewdev.h for that.
+// It can also be put beside a program as SrClient.dll, which has to come from the system folder.
 
 #include <windows.h>
 
 #include <newdev.h>
+#include <srrestoreptapi.h>
 
 #include <stdio.h>
 
@@ -42,4 +44,13 @@ BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND owner, LPCWSTR hwid, LPCWSTR
         *restart = asks_restart;
     SetLastError(error);
     return installed;
+}
+
+/// Only notes that it was called.
+BOOL WINAPI SRSetRestorePointW(RESTOREPOINTINFOW * /*request*/, STATEMGRSTATUS *status)
+{
+    if (FILE *record = _wfopen(L"newdev\\restorepoint", L"wb"))
+        fclose(record);
+    status->nStatus = ERROR_SUCCESS;
+    return TRUE;
 }
