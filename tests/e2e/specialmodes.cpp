@@ -73,6 +73,18 @@ TEST_CASE("-install ends with the result, and with the top bit when a restart is
     }
 }
 
+TEST_CASE("-install leaves the driver that it was given where it lies, even in its own folder")
+{
+    const workspace_t workspace;
+    const launch_t launch = fakenewdev_launch();
+    write_file(L"temp\\QVR\\net\\a.inf", "the INF");
+    const outcome_t outcome = program_run({L"-install", L"ID", L"temp\\QVR\\net\\a.inf"}, launch);
+    CHECK(outcome.exitcode == 1);
+    CHECK(fakenewdev_inf(32, 0) == "the INF");
+    CHECK(folder_list(L"temp\\QVR").size() == 1);
+    CHECK(read_file(L"temp\\QVR\\net\\a.inf") == "the INF");
+}
+
 TEST_CASE("-HWIDInstalled: tells whether the list holds an ID")
 {
     const workspace_t workspace;
