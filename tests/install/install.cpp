@@ -455,6 +455,8 @@ TEST_CASE("what could not be extracted stays in the list")
     run_whole(INSTALLMODE_EXTRACT, L"out");
     CHECK(world_row(L"A")->status == STR_EXTR_OK);
     CHECK(world_row(L"B")->status == STR_EXTR_FAILED);
+    // Only installations count.
+    CHECK(exitcode == 0);
 }
 
 TEST_CASE("a dry run reports a restore point and a driver, and makes neither")
