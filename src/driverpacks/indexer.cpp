@@ -100,9 +100,23 @@ static inflist_t inflist_forfile(driverpack_t *pack, std::wstring_view folder, s
     return {kind, pack, text_narrow(folder), text_narrow(name)};
 }
 
+/// An index keeps the paths below a pack in the ANSI code page. A name that it cannot hold would come back as
+/// another one, or as a pattern to the archiver, so its driver would be installed from somewhere else or not
+/// at all.
+static bool name_fitscodepage(const std::wstring &name)
+{
+    return text_widen(text_narrow(name)) == name;
+}
+
 /// An entry's name becomes a path when its driver is installed.
 static bool entry_issafe(const std::wstring &entry, const std::wstring &archive)
 {
+    if (!name_fitscodepage(entry)) {
+        log_err(
+            "ERROR in driverpack_index7z(): skipped '%ws' in '%ws', whose name the code page cannot hold\n",
+            entry.c_str(), archive.c_str());
+        return false;
+    }
     if (!entry.starts_with(L'\\') && driverpack_pathstaysinside(text_narrow(entry)))
         return true;
     log_err("ERROR in driverpack_index7z(): skipped unsafe name '%ws' in '%ws'\n", entry.c_str(),
@@ -154,6 +168,11 @@ static void driverpack_indexloose(driverpack_t *pack, const std::vector<loosefil
     for (const loosefile_t &file : files) {
         const std::wstring below_root = file.folder.substr(std::min(root_length, file.folder.size()));
         const std::wstring path = path_join(file.folder, file.name);
+        if (!name_fitscodepage(path_join(below_root, file.name))) {
+            log_err("ERROR in collection_scanfolder(): skipped '%ws', whose name the code page cannot hold\n",
+                    path.c_str());
+            continue;
+        }
         inflist_t item = inflist_forfile(pack, below_root + L'\\', file.name);
         if (file_read(path, &item.data)) {
             inflist_handle(&item);

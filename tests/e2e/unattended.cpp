@@ -71,3 +71,64 @@ TEST_CASE_FIXTURE(unattendedbed_t, "a driver that fails is tried once, and shows
     CHECK(program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch).exitcode == 0x10001);
     CHECK(fakenewdev_call(32, 2).empty());
 }
+
+TEST_CASE_FIXTURE(unattendedbed_t,
+                  "an archive damaged since it was indexed fails its drivers, and is left as it is")
+{
+    copy_fixturepack(L"system.7z");
+    copy_loosedriver(L"packs/sound/example/sound", L"drivers\\sound");
+    REQUIRE(program_run({L"-nogui"}, launch).exitcode == 0);
+    std::string bytes = read_file(L"drivers\\system.7z");
+    SUBCASE("cut")
+    {
+        bytes.resize(bytes.size() / 2);
+    }
+    SUBCASE("scratched")
+    {
+        bytes.replace(40, 16, 16, 'x');
+    }
+    write_file(L"drivers\\system.7z", bytes);
+
+    const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch);
+    CHECK_MESSAGE(outcome.exitcode == 0x20001, outcome.log);
+    CHECK_FALSE(contains(outcome.log, "Indexing "));
+    CHECK(installed_version(bridge).empty());
+    CHECK(installed_version(reader).empty());
+    CHECK(installed_version(sound) == L"3.2.0.0");
+    CHECK(read_file(L"drivers\\system.7z") == bytes);
+}
+
+TEST_CASE_FIXTURE(unattendedbed_t, "a stick and a temporary folder with blanks and foreign letters install")
+{
+    const std::wstring home = L"st\u00efck \u0434\u0438\u0441\u043a \u4e00";
+    const std::wstring temp = workspace.path + L"\\t\u00e9mp \u0436";
+    mkdir_r(temp);
+    write_file(home + L"\\kfw.exe", read_file(built_path(L"dist/kfw.exe")));
+    copy_fixturepack(L"system.7z", home + L"\\drivers\\\u0441\u0438\u0441\u0442\u0435\u043c\u0430 1");
+    copy_loosedriver(L"packs/sound/example/sound", home + L"\\drivers\\caf\u00e9 x");
+    REQUIRE(SetCurrentDirectoryW(home.c_str()));
+
+    const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"},
+                                          {.environment = {{L"TEMP", temp}}, .executable = L"kfw.exe"});
+    CHECK_MESSAGE(outcome.exitcode == 3, outcome.log);
+    CHECK(installed_version(bridge) == L"4.0.1.0");
+    CHECK(installed_version(reader) == L"1.5.0.0");
+    CHECK(installed_version(sound) == L"3.2.0.0");
+    CHECK(list_folder(temp).empty());
+}
+
+// No ANSI code page holds Devanagari.
+TEST_CASE_FIXTURE(unattendedbed_t, "a driver whose path the code page cannot hold is left out, not installed")
+{
+    copy_fixturepack(L"system.7z");
+    copy_loosedriver(L"packs/sound/example/sound", L"drivers\\\u0915 x");
+    copy_loosedriver(L"packs/sound/example/sound", L"packed\\\u0915");
+    REQUIRE(program_run({L"-7z", L"a", L"drivers\\sound.7z", L".\\packed\\*"}).exitcode == 0);
+
+    const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch);
+    CHECK_MESSAGE(outcome.exitcode == 2, outcome.log);
+    CHECK(installed_version(sound).empty());
+    CHECK(contains(outcome.log, "ERROR in collection_scanfolder(): skipped "));
+    CHECK(contains(outcome.log, "ERROR in driverpack_index7z(): skipped "));
+    CHECK(installed_version(bridge) == L"4.0.1.0");
+}
