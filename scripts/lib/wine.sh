@@ -106,10 +106,11 @@ session_end() {
     wait
 }
 
-# session_begin own|users: sets up the environment, on a display of its own or on the user's. The
-# session lasts until the script exits. KFW_PREFIX names another prefix than that of the tests.
+# session_begin own|users [nested]: sets up the environment, on a display of its own or on the user's. The
+# session lasts until the script exits. KFW_PREFIX names another prefix than that of the tests. A nested one
+# runs inside another session, which holds the lock already.
 session_begin() {
-    take_lock session
+    [[ ${2-} == nested ]] || take_lock session
     unset WINEARCH WINELOADER WINESERVER WINEDLLPATH
     export KFW_WINE_SESSION=$wine_home
     export WINEPREFIX=$wine_home/${KFW_PREFIX:-prefix}
