@@ -132,3 +132,15 @@ TEST_CASE_FIXTURE(unattendedbed_t, "a driver whose path the code page cannot hol
     CHECK(contains(outcome.log, "ERROR in driverpack_index7z(): skipped "));
     CHECK(installed_version(bridge) == L"4.0.1.0");
 }
+
+TEST_CASE_FIXTURE(unattendedbed_t, "an extraction folder that cannot be made fails every driver")
+{
+    copy_fixturepack(L"system.7z");
+    write_file(L"mine", "mine");
+    const outcome_t outcome =
+        program_run({L"-autoinstall", L"-nogui", L"-norestorepnt", L"-extractdir:mine\\x"}, launch);
+    CHECK_MESSAGE(outcome.exitcode == 0x20000, outcome.log);
+    CHECK(installed_version(bridge).empty());
+    CHECK(installed_version(reader).empty());
+    CHECK(read_file(L"mine") == "mine");
+}
