@@ -110,6 +110,16 @@ static bool unpack_awaitmedium(const job_t *job, int *retries)
     return true;
 }
 
+/// Whether a file stands where the folder, or one of those that would hold it, has to be made.
+static bool unpack_isblocked(const std::wstring &folder)
+{
+    for (std::wstring path = folder; !path.empty(); path = path_parent(path)) {
+        if (file_exists(path))
+            return !folder_exists(path);
+    }
+    return false;
+}
+
 static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t status)
 {
     const std::vector<std::wstring> folders = unpack_listfolders(job);
@@ -129,6 +139,10 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
     // The archiver is content when it finds nothing to extract, as in an archive that changed after indexing.
     if (result == ARCHIVER_OK && !unpack_isdone(unpacker, job))
         result = ARCHIVER_FATAL;
+    // The archiver does not say why it failed, and this cause is the user's to mend.
+    if (result != ARCHIVER_OK && unpack_isblocked(unpacker->folder.root))
+        log_err("ERROR in unpack_archive(): a file stands in the way of '%ws'\n",
+                unpacker->folder.path.c_str());
     log_con("Ret %d\n", result);
     return result;
 }

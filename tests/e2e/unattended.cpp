@@ -92,6 +92,7 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch);
     CHECK_MESSAGE(outcome.exitcode == 0x20001, outcome.log);
     CHECK_FALSE(contains(outcome.log, "Indexing "));
+    CHECK_FALSE(contains(outcome.log, "stands in the way"));
     CHECK(installed_version(bridge).empty());
     CHECK(installed_version(reader).empty());
     CHECK(installed_version(sound) == L"3.2.0.0");
@@ -140,6 +141,7 @@ TEST_CASE_FIXTURE(unattendedbed_t, "an extraction folder that cannot be made fai
     const outcome_t outcome =
         program_run({L"-autoinstall", L"-nogui", L"-norestorepnt", L"-extractdir:mine\\x"}, launch);
     CHECK_MESSAGE(outcome.exitcode == 0x20000, outcome.log);
+    CHECK(contains(outcome.log, "ERROR in unpack_archive(): a file stands in the way of 'mine\\x'\n"));
     CHECK(installed_version(bridge).empty());
     CHECK(installed_version(reader).empty());
     CHECK(read_file(L"mine") == "mine");
