@@ -9,11 +9,12 @@ constexpr size_t RING_BYTES = 8 << 20;
 
 bool ring_init(ring_t *ring)
 {
-    *ring = {};
-    ring->inflist.resize(RING_SLOTS);
-    ring->sizes.resize(RING_SLOTS);
-    ring->dataready = CreateSemaphoreW(nullptr, 0, RING_SLOTS, nullptr);
-    ring->slotvacant = CreateSemaphoreW(nullptr, 0, RING_SLOTS, nullptr);
+    ring->inflist = std::vector<inflist_t>(RING_SLOTS);
+    ring->sizes = std::vector<size_t>(RING_SLOTS);
+    ring->sent = ring->taken = ring->reclaimed = ring->queued_bytes = 0;
+    ring->receiver_waits = ring->sender_waits = false;
+    ring->dataready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ring->slotvacant = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     return ring->dataready && ring->slotvacant;
 }
 
@@ -21,41 +22,64 @@ void ring_free(ring_t *ring)
 {
     closehandle_log(ring->dataready, L"driverpack_genindex", L"dataready");
     closehandle_log(ring->slotvacant, L"driverpack_genindex", L"slotvacant");
-    *ring = {};
+    ring->dataready = ring->slotvacant = nullptr;
+    ring->inflist = std::vector<inflist_t>();
+    ring->sizes = std::vector<size_t>();
 }
 
-static size_t ring_advance(size_t *position)
+/// Sleeps until `ready` holds. The other side checks `waits` after every change that it makes, and both are
+/// sequentially consistent, so either this sees the change or the other side sees that this sleeps.
+template <typename condition_t>
+static void ring_waitfor(std::atomic<bool> *waits, HANDLE wakeup, condition_t ready)
 {
-    const size_t slot = *position;
-    *position = (slot + 1) % RING_SLOTS;
-    return slot;
+    while (!ready()) {
+        waits->store(true);
+        if (ready()) {
+            // A wakeup that is signalled all the same only makes a later wait look once more.
+            waits->store(false);
+            return;
+        }
+        WaitForSingleObject(wakeup, INFINITE);
+    }
 }
 
-static bool ring_hasroom(const ring_t *ring, size_t bytes)
+static void ring_wake(std::atomic<bool> *waits, HANDLE wakeup)
 {
-    return ring->queued_items == 0 ||
-           (ring->queued_items < RING_SLOTS && ring->queued_bytes + bytes <= RING_BYTES);
+    if (waits->exchange(false))
+        SetEvent(wakeup);
+}
+
+static void ring_reclaim(ring_t *ring)
+{
+    for (const size_t taken = ring->taken; ring->reclaimed != taken; ring->reclaimed++)
+        ring->queued_bytes -= ring->sizes[ring->reclaimed % RING_SLOTS];
+}
+
+static bool ring_hasroom(ring_t *ring, size_t bytes)
+{
+    ring_reclaim(ring);
+    const size_t queued_items = ring->sent - ring->reclaimed;
+    return queued_items == 0 || (queued_items < RING_SLOTS && ring->queued_bytes + bytes <= RING_BYTES);
 }
 
 void ring_send(ring_t *ring, inflist_t item)
 {
-    while (!ring_hasroom(ring, item.data.size)) {
-        WaitForSingleObject(ring->slotvacant, INFINITE);
-        ring->queued_items--;
-        ring->queued_bytes -= ring->sizes[ring_advance(&ring->pos_reclaim)];
-    }
-    const size_t slot = ring_advance(&ring->pos_in);
-    ring->queued_items++;
-    ring->queued_bytes += item.data.size;
-    ring->sizes[slot] = item.data.size;
-    ring->inflist[slot] = std::move(item);
-    ReleaseSemaphore(ring->dataready, 1, nullptr);
+    const size_t bytes = item.data.size;
+    ring_waitfor(&ring->sender_waits, ring->slotvacant, [&] { return ring_hasroom(ring, bytes); });
+    const size_t sent = ring->sent;
+    ring->queued_bytes += bytes;
+    ring->sizes[sent % RING_SLOTS] = bytes;
+    ring->inflist[sent % RING_SLOTS] = std::move(item);
+    ring->sent = sent + 1;
+    ring_wake(&ring->receiver_waits, ring->dataready);
 }
 
 inflist_t ring_receive(ring_t *ring)
 {
-    WaitForSingleObject(ring->dataready, INFINITE);
-    inflist_t item = std::move(ring->inflist[ring_advance(&ring->pos_out)]);
-    ReleaseSemaphore(ring->slotvacant, 1, nullptr);
+    const size_t taken = ring->taken;
+    ring_waitfor(&ring->receiver_waits, ring->dataready, [&] { return ring->sent != taken; });
+    inflist_t item = std::move(ring->inflist[taken % RING_SLOTS]);
+    ring->taken = taken + 1;
+    ring_wake(&ring->sender_waits, ring->slotvacant);
     return item;
 }

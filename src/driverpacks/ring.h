@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,24 +27,24 @@ struct inflist_t {
     buffer_t data = {};
 };
 
-/// For one sender and one receiver. Each has its own positions; the semaphores count the slots between them.
+/// For one sender and one receiver. A solid block hands over hundreds of items at once, so the two meet
+/// through counters, and an event is signalled only for a side that has gone to sleep.
 struct ring_t {
     std::vector<inflist_t> inflist;
-    HANDLE dataready;
-    HANDLE slotvacant;
+    HANDLE dataready;  ///< For the receiver, once it waits.
+    HANDLE slotvacant; ///< For the sender, once it waits.
+    std::atomic<size_t> sent;
+    std::atomic<size_t> taken;
+    std::atomic<bool> receiver_waits;
+    std::atomic<bool> sender_waits;
 
     // The sender's.
-    size_t pos_in;
-    size_t pos_reclaim; ///< The oldest slot not yet known to be vacant.
-    size_t queued_items;
+    size_t reclaimed; ///< Items known to be taken, whose bytes no longer count.
     size_t queued_bytes;
     std::vector<size_t> sizes;
-
-    // The receiver's.
-    size_t pos_out;
 };
 
-/// False when the semaphores cannot be had; the ring must be freed all the same.
+/// False when the events cannot be had; the ring must be freed all the same.
 [[nodiscard]] bool ring_init(ring_t *ring);
 void ring_free(ring_t *ring);
 
