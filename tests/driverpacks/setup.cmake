@@ -19,3 +19,18 @@ add_test_input(indexer/unsafe.7z
     COMMAND 7zz rn -bso0 -bsp0 ${unsafe} absolute.inf /absolute.inf drive.inf C:/drive.inf
         climbing.inf ../climbing.inf returning.inf sub/../../returning.cat
     DEPENDS ${unsafe_files})
+
+# One solid block that takes the decoder many steps, with INFs before, between and after two large files
+# that hardly pack.
+set(long_folder ${CMAKE_CURRENT_BINARY_DIR}/indexer/long)
+file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/indexer/pack/ DESTINATION ${long_folder})
+foreach(noise IN ITEMS root.dat sub/deeper/noise.dat)
+    if(NOT EXISTS ${long_folder}/${noise})
+        string(LENGTH ${noise} seed)
+        string(RANDOM LENGTH 1000000 RANDOM_SEED ${seed} content)
+        file(WRITE ${long_folder}/${noise} ${content})
+    endif()
+endforeach()
+foreach(method IN ITEMS lzma lzma2)
+    add_test_archive(indexer/${method}-long.7z ${long_folder} -m0=${method} -ms=on -mf=off)
+endforeach()
