@@ -145,7 +145,7 @@ static CLzmaDec *blockdecoder_state(blockdecoder_t *decoder)
 }
 
 /// Decodes the block into `out` as the reader would, with its checks, and calls `decoded` with the length
-/// of what is final after each step.
+/// of what is final after each step. Once that says that the rest is of no use, it stops and succeeds.
 template <typename progress_t>
 static SRes archive_streamblock(archive_t *archive, UInt32 block, const streamedblock_t *streamed,
                                 buffer_t *out, progress_t decoded)
@@ -189,7 +189,8 @@ static SRes archive_streamblock(archive_t *archive, UInt32 block, const streamed
             return SZ_ERROR_DATA;
         if (const SRes skipped = ILookInStream_Skip(stream, used); skipped != SZ_OK)
             return skipped;
-        decoded(state->dicPos);
+        if (!decoded(state->dicPos))
+            return SZ_OK;
     }
     if (SzBitWithVals_Check(&archive->db.db.FolderCRCs, block) &&
         CrcCalc(out->data.get(), out->size) != archive->db.db.FolderCRCs.Vals[block])
@@ -217,8 +218,8 @@ struct reading_t {
 
 enum readstep_t {
     READSTEP_DONE,
-    READSTEP_WAIT,   ///< The next entry lies in the streamed block, where it is not yet final.
-    READSTEP_STREAM, ///< The next entry lies in a block that is to be streamed.
+    READSTEP_WAIT,   ///< The next entry lies in the block being streamed, where it is not yet final.
+    READSTEP_STREAM, ///< The next entry lies in another block, which is to be streamed.
     READSTEP_FAILED, ///< The entries could not be listed.
 };
 
@@ -278,7 +279,7 @@ static readstep_t reading_advance(reading_t *reading)
                 if (!final && !reading->stream_whole)
                     return READSTEP_WAIT;
             } else if (reading->stream_block != NO_BLOCK) {
-                return READSTEP_WAIT;
+                return READSTEP_STREAM;
             } else if (!reading->stream_failed[block] && block != archive->block) {
                 streamedblock_t streamed;
                 if (archive_isstreamable(&archive->db.db, block, &streamed))
@@ -312,10 +313,14 @@ static bool reading_stream(reading_t *reading)
     reading->stream_final = 0;
     reading->stream_whole = false;
     reading->stream_data = buffer_bytes(&data);
+    // Once the entries that it holds are all handed over, what follows them need not be decoded: a damage
+    // there would only have failed the entries that have no CRC of their own, and they wait for the end.
     bool listed = true;
     const auto hand_over = [&](size_t final) {
         reading->stream_final = final;
-        listed = listed && reading_advance(reading) != READSTEP_FAILED;
+        const readstep_t step = listed ? reading_advance(reading) : READSTEP_FAILED;
+        listed = step != READSTEP_FAILED;
+        return step == READSTEP_WAIT;
     };
     const SRes result = archive_streamblock(archive, block, &streamed, &data, hand_over);
     if (result == SZ_OK) {

@@ -14,7 +14,8 @@ using lines_t = std::vector<std::string>;
 TEST_CASE_FIXTURE(stick_t,
                   "archives of each method, solid or not, are indexed, saved and loaded back identical")
 {
-    // The long ones hold one solid block that is decoded in many steps, with entries between them.
+    // The long ones hold one solid block that is decoded in many steps, with entries between them and a
+    // large file after the last.
     const std::wstring names[] = {L"lzma-on", L"lzma-off", L"lzma2-on",  L"lzma2-off",
                                   L"bcj2-on", L"bcj2-off", L"lzma-long", L"lzma2-long"};
     for (const std::wstring &name : names)

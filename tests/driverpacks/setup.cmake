@@ -20,11 +20,11 @@ add_test_input(indexer/unsafe.7z
         climbing.inf ../climbing.inf returning.inf sub/../../returning.cat
     DEPENDS ${unsafe_files})
 
-# One solid block that takes the decoder many steps, with INFs before, between and after two large files
-# that hardly pack.
+# One solid block that takes the decoder many steps, with INFs before and after a large file that hardly
+# packs, and another such file after the last INF.
 set(long_folder ${CMAKE_CURRENT_BINARY_DIR}/indexer/long)
 file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/indexer/pack/ DESTINATION ${long_folder})
-foreach(noise IN ITEMS root.dat sub/deeper/noise.dat)
+foreach(noise IN ITEMS root.dat sub/zz.dat)
     if(NOT EXISTS ${long_folder}/${noise})
         string(LENGTH ${noise} seed)
         string(RANDOM LENGTH 1000000 RANDOM_SEED ${seed} content)
