@@ -28,17 +28,19 @@ static void delete_indexes()
         REQUIRE(DeleteFileW(path_join(INDEX_FOLDER, entry.name).c_str()));
 }
 
-/// Indexes the archives of a folder for the first time and saves their indexes. Counts the IDs.
-static work_t indexing(const std::wstring &name, int *ids, bool with_reports = false)
+/// Indexes the archives of a folder for the first time and, unless told not to, saves their indexes.
+/// Counts the IDs.
+static work_t indexing(const std::wstring &name, int *ids, bool with_reports = false, bool saving = true)
 {
     const auto run = [=] {
         const loadedpacks_t packs(input(name));
-        collection_save(&packs);
+        if (saving)
+            collection_save(&packs);
         if (with_reports)
             collection_print(&packs);
         *ids = packs_countids(&packs);
         REQUIRE(!collection_packs(&packs).back()->loaded);
-        REQUIRE(driverpack_checkindex(collection_packs(&packs).back()));
+        REQUIRE(driverpack_checkindex(collection_packs(&packs).back()) == saving);
     };
     return {run, delete_indexes};
 }
@@ -105,11 +107,17 @@ TEST_CASE("solid archives against decoding them")
 {
     const workspace_t workspace;
     int ids = 0;
-    const std::vector<double> times =
-        bench_time({indexing(L"solid", &ids), {[] { decode_blocks(input(L"solid\\pack.7z")); }}});
+    int unsaved_ids = 0;
+    // Each turn takes a second, so a few more of them keep a busy spell from deciding the figure.
+    const std::vector<double> times = bench_time({indexing(L"solid", &ids),
+                                                  {[] { decode_blocks(input(L"solid\\pack.7z")); }},
+                                                  indexing(L"solid", &unsaved_ids, false, false)},
+                                                 10);
     REQUIRE(ids > 0);
+    REQUIRE(unsaved_ids == ids);
     bench_atmost("Indexing a solid archive of 90% binaries, against decoding it", times[0] / times[1], 1.25);
-    bench_note("%.3f s against %.3f s", times[0], times[1]);
+    bench_note("%.3f s against %.3f s; %.3f s (%.2f times) before the index is packed and saved", times[0],
+               times[1], times[2], times[2] / times[1]);
 }
 
 static void measure_growth(std::string_view what, const std::wstring &few, const std::wstring &many)
