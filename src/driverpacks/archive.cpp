@@ -223,14 +223,19 @@ enum readstep_t {
     READSTEP_FAILED, ///< The entries could not be listed.
 };
 
+/// Where an entry's data starts in its solid block; that of the entry after it is where it ends.
+static UInt64 archive_blockoffset(const CSzArEx *db, UInt32 block, UInt32 index)
+{
+    return db->UnpackPositions[index] - db->UnpackPositions[db->FolderToFile[block]];
+}
+
 static void reading_extract(reading_t *reading, UInt32 index)
 {
     archive_t *archive = reading->archive;
     bytes_t content;
     SRes result = SZ_OK;
     if (reading->stream_block != NO_BLOCK && archive->db.FileToFolder[index] == reading->stream_block) {
-        const UInt64 offset = archive->db.UnpackPositions[index] -
-                              archive->db.UnpackPositions[archive->db.FolderToFile[reading->stream_block]];
+        const UInt64 offset = archive_blockoffset(&archive->db, reading->stream_block, index);
         const UInt64 size = SzArEx_GetFileSize(&archive->db, index);
         if (offset + size > reading->stream_data.size())
             result = SZ_ERROR_FAIL;
@@ -271,8 +276,7 @@ static readstep_t reading_advance(reading_t *reading)
         const UInt32 block = archive->db.FileToFolder[index];
         if (block != NO_BLOCK && SzArEx_GetFileSize(&archive->db, index) != 0) {
             if (block == reading->stream_block) {
-                const UInt64 end = archive->db.UnpackPositions[index + 1] -
-                                   archive->db.UnpackPositions[archive->db.FolderToFile[block]];
+                const UInt64 end = archive_blockoffset(&archive->db, block, index + 1);
                 // Without its own CRC an entry is good only once the block has passed its checks.
                 const bool final =
                     SzBitWithVals_Check(&archive->db.CRCs, index) && end <= reading->stream_final;
