@@ -22,9 +22,12 @@
 #include <algorithm>
 #include <utility>
 
-// The exit code has the form that DPInst gives it.
-constexpr uint32_t EXITCODE_FAILED_UNIT = 0x10000;
+// The exit code has the form that DPInst gives it: a byte of flags, then a byte each for the drivers that
+// failed, those only copied to the driver store (never any here) and those installed.
+constexpr uint32_t EXITCODE_FAILURE = 0x80000000;
 constexpr uint32_t EXITCODE_REBOOT = 0x40000000;
+constexpr int EXITCODE_FAILED_SHIFT = 16;
+constexpr uint32_t EXITCODE_COUNT_MAX = 0xFF;
 
 struct installrun_t {
     bool installing;          ///< Otherwise it only extracts.
@@ -143,7 +146,7 @@ static void install_finish(const installrun_t *run)
 {
     const lockguard_t guard(&sync);
     const uint32_t failed = run->installing ? run->failed : 0;
-    exitcode = failed * EXITCODE_FAILED_UNIT + run->installed + (reboot_needed ? EXITCODE_REBOOT : 0);
+    exitcode = install_exitcode(run->installed, failed, reboot_needed);
     install_item = 0;
 
     drvitem_t *overall = install_getoverallrow();
@@ -179,6 +182,14 @@ static unsigned __stdcall thread_install(void *argument)
     run->unpacker = {};
     install_finish(run);
     return 0;
+}
+
+uint32_t install_exitcode(uint32_t installed, uint32_t failed, bool restart)
+{
+    // A count that does not fit would carry into the next one.
+    const auto byte = [](uint32_t count) { return std::min(count, EXITCODE_COUNT_MAX); };
+    return (failed ? EXITCODE_FAILURE : 0) | (restart ? EXITCODE_REBOOT : 0) |
+           byte(failed) << EXITCODE_FAILED_SHIFT | byte(installed);
 }
 
 static workfolder_t install_choosefolder(const installrun_t *run)

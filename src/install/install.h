@@ -11,6 +11,11 @@
 /// Main thread only.
 bool install_start(uint32_t mode, const std::wstring &destination = {});
 
+/// The exit code of an installation in the form that DPInst gives it: 0x80000000 when any driver failed,
+/// 0x40000000 when Windows must restart, 0x10000 times the drivers that failed and once those installed,
+/// each count at most 255.
+[[nodiscard]] uint32_t install_exitcode(uint32_t installed, uint32_t failed, bool restart);
+
 /// Asks a run that is going on to stop.
 void install_stop();
 

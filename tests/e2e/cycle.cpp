@@ -11,7 +11,7 @@
 
 #include <doctest/doctest.h>
 
-constexpr uint32_t EXIT_FAILED = 0x10000;
+constexpr uint32_t EXIT_FAILED = 0x80000000 + 0x10000;
 constexpr uint32_t EXIT_REBOOT = 0x40000000;
 
 static testdevice_t device_withid(const wchar_t *id)

@@ -68,7 +68,7 @@ TEST_CASE_FIXTURE(unattendedbed_t, "a driver that fails is tried once, and shows
     copy_fixturepack(L"system.7z");
     launch = fakenewdev_launch();
     fakenewdev_answer(32, 0, {.installed = false, .error = ERROR_ACCESS_DENIED});
-    CHECK(program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch).exitcode == 0x10001);
+    CHECK(program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch).exitcode == 0x80010001);
     CHECK(fakenewdev_call(32, 2).empty());
 }
 
@@ -90,7 +90,7 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     write_file(L"drivers\\system.7z", bytes);
 
     const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-norestorepnt"}, launch);
-    CHECK_MESSAGE(outcome.exitcode == 0x20001, outcome.log);
+    CHECK_MESSAGE(outcome.exitcode == 0x80020001, outcome.log);
     CHECK_FALSE(contains(outcome.log, "Indexing "));
     CHECK_FALSE(contains(outcome.log, "stands in the way"));
     CHECK(installed_version(bridge).empty());
@@ -140,7 +140,7 @@ TEST_CASE_FIXTURE(unattendedbed_t, "an extraction folder that cannot be made fai
     write_file(L"mine", "mine");
     const outcome_t outcome =
         program_run({L"-autoinstall", L"-nogui", L"-norestorepnt", L"-extractdir:mine\\x"}, launch);
-    CHECK_MESSAGE(outcome.exitcode == 0x20000, outcome.log);
+    CHECK_MESSAGE(outcome.exitcode == 0x80020000, outcome.log);
     CHECK(contains(outcome.log, "ERROR in unpack_archive(): a file stands in the way of 'mine\\x'\n"));
     CHECK(installed_version(bridge).empty());
     CHECK(installed_version(reader).empty());

@@ -146,7 +146,7 @@ TEST_CASE_FIXTURE(windowfixture_t,
 
     CHECK(window_awaitcolor(list, row(2), ROW_DONE));
     CHECK(window_awaitcolor(list, row(1), ROW_FAILED));
-    CHECK(close() == 0x10001);
+    CHECK(close() == 0x80010001);
 }
 
 TEST_CASE_FIXTURE(windowfixture_t, "an alternative that is chosen from the expander is the one installed")

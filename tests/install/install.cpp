@@ -21,6 +21,7 @@
 
 constexpr uint32_t ONE_FAILED = 0x10000;
 constexpr uint32_t REBOOT = 0x40000000;
+constexpr uint32_t ANY_FAILED = 0x80000000;
 
 /// The driver of the device that is named by one letter.
 static testinf_t inf_for(char device, const std::string &folder, const std::string &name = "driver.inf")
@@ -136,7 +137,7 @@ TEST_CASE("rows of one archive and a loose row are installed in one run, each wi
     CHECK(world_row(L"D")->status == STR_INST_OK);
     CHECK(overall_row()->status == STR_INST_COMPLITED_RB);
     CHECK(manager_countpending(manager_cur) == 0);
-    CHECK(exitcode == REBOOT + ONE_FAILED + 3);
+    CHECK(exitcode == ANY_FAILED + REBOOT + ONE_FAILED + 3);
     CHECK(install_state == INSTALL_FINISHED);
 
     const std::string here = text_narrow(bed.workspace.path);
@@ -202,7 +203,7 @@ TEST_CASE("a folder that came out of its archive incomplete is not taken as unpa
     CHECK_FALSE(path_exists(L"QVR"));
     CHECK(fakenewdev_call(32, 0).empty());
     CHECK(count_of(logcapture_take(&bed.log), "Extracting via") == 2);
-    CHECK(exitcode == 2 * ONE_FAILED);
+    CHECK(exitcode == ANY_FAILED + 2 * ONE_FAILED);
 }
 
 TEST_CASE("a damaged archive, or one that lacks the INF, fails its row and the run goes on")
@@ -223,7 +224,7 @@ TEST_CASE("a damaged archive, or one that lacks the INF, fails its row and the r
     }
     CHECK(world_row(L"C")->status == STR_INST_OK);
     CHECK(fakenewdev_call(32, 1).empty());
-    CHECK(exitcode == 2 * ONE_FAILED + 1);
+    CHECK(exitcode == ANY_FAILED + 2 * ONE_FAILED + 1);
 }
 
 TEST_CASE("a medium that is pulled out is waited for")
@@ -341,7 +342,7 @@ TEST_CASE("a result follows its row into a new list, and is counted even when th
             CHECK(world_row(L"A")->status == STR_INST_FAILED);
         CHECK(world_row(L"B")->status == STR_INST_OK);
         CHECK(world_row(L"C")->status == 0);
-        CHECK(exitcode == ONE_FAILED + 1);
+        CHECK(exitcode == ANY_FAILED + ONE_FAILED + 1);
     }
 }
 
@@ -355,7 +356,28 @@ TEST_CASE("a later run of an unattended installation does not hide the failure o
     manager_selectall(manager_cur);
     set_rstpnt(manager_cur, false);
     run_whole();
-    CHECK(exitcode == ONE_FAILED + 1);
+    CHECK(exitcode == ANY_FAILED + ONE_FAILED + 1);
+}
+
+TEST_CASE("the exit code has its top bit for any failure, and holds each count to its byte")
+{
+    const struct {
+        uint32_t installed, failed;
+        bool restart;
+        uint32_t exitcode;
+    } cases[] = {
+        {0, 0, false, 0},
+        {5, 1, true, 0xC0010005},
+        {3, 0, true, 0x40000003},
+        {0, 2, false, 0x80020000},
+        {255, 255, false, 0x80FF00FF},
+        {256, 0, false, 0x000000FF},
+        {1000, 300, true, 0xC0FF00FF},
+    };
+    for (const auto &[installed, failed, restart, code] : cases) {
+        INFO(installed, " installed, ", failed, " failed");
+        CHECK(install_exitcode(installed, failed, restart) == code);
+    }
 }
 
 TEST_CASE("the user's extraction folder keeps what it held, and everything when asked")
