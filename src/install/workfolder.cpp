@@ -3,6 +3,7 @@
 #include "foundation/file.h"
 #include "foundation/folder.h"
 #include "foundation/log.h"
+#include "foundation/options.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 
@@ -92,10 +93,8 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other)
         return;
     const std::wstring ours = folder_canonical(folder->root);
     const std::wstring theirs = folder_canonical(other);
-    if (ours.starts_with(theirs) || theirs.starts_with(ours)) {
-        folder->disposable = false;
+    if (ours.starts_with(theirs) || theirs.starts_with(ours))
         folder->spared.insert(theirs);
-    }
 }
 
 static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
@@ -184,6 +183,33 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
     return restored;
 }
 
+/// The folders that the program is run from and works in.
+static std::vector<std::wstring> folders_inuse()
+{
+    return {path_parent(system_modulepath()),
+            path_absolute(L"."),
+            index_dir,
+            output_dir,
+            log_dir_expanded,
+            data_dir};
+}
+
+/// Whether the folder goes with all that lies in it, and not only with what the run added.
+static bool workfolder_goeswhole(const workfolder_t *folder)
+{
+    // Below a folder that the run has created, everything is its own.
+    if (!folder->missing.empty())
+        return true;
+    // What earlier runs left in TEMP goes too; but a file of our name is somebody's, and so is a folder that
+    // holds drivers or the program's own folders.
+    const std::wstring root = folder_canonical(folder->root);
+    const auto lies_inside = [&](const std::wstring &used) {
+        return folder_canonical(used).starts_with(root);
+    };
+    return folder->disposable && folder_exists(path_verbatim(folder->root)) && folder->spared.empty() &&
+           std::ranges::none_of(folders_inuse(), lies_inside);
+}
+
 void workfolder_clean(workfolder_t *folder)
 {
     workfolder_restore(folder);
@@ -191,7 +217,7 @@ void workfolder_clean(workfolder_t *folder)
         return;
     for (const std::wstring &relative : folder->added)
         tree_remove(path_verbatim(folder->root + relative));
-    if (folder->disposable || !folder->missing.empty())
+    if (workfolder_goeswhole(folder))
         tree_remove(path_verbatim(path_parent(folder->root)));
     // The folders above it go only if nobody else has come to use them.
     for (const std::wstring &level : folder->missing)

@@ -14,10 +14,10 @@ struct displaced_t {
 struct workfolder_t {
     std::wstring path; ///< As it was given, for the log.
     std::wstring root; ///< The full path, with a closing backslash.
-    bool disposable;   ///< It is the program's own, so whatever lies in it is a leftover.
+    bool disposable;   ///< It is TEMP's folder of our name, where earlier runs leave what they extracted.
     bool keep;         ///< What the run writes is meant to stay, in place of what was there.
 
-    /// The folders of driverpacks that overlap with it, as folder_canonical spells them.
+    /// The folders of driverpacks and drivers that overlap with it, as folder_canonical spells them.
     std::set<std::wstring> spared;
 
     /// The folder itself and those above it, as far as they did not exist; the deepest first.
@@ -37,7 +37,8 @@ struct workfolder_t {
 /// claimed through it.
 [[nodiscard]] workfolder_t workfolder_default();
 
-/// Makes sure that what is in `other` outlasts the run, even with `keep`, should the two folders overlap.
+/// Makes sure that what is in `other`, a folder of driverpacks or drivers, outlasts the run, even with
+/// `keep`, should the two folders overlap.
 void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 
 /// To be called before a file or folder is written at a path below the root. A file that is there and has
@@ -47,8 +48,10 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 /// Puts back the files that were moved aside, in place of what the run wrote there, and returns their paths.
 std::vector<std::wstring> workfolder_restore(workfolder_t *folder);
 
-/// Restores the folder. Then, without `keep`, removes a disposable folder, or one that the run created,
-/// whole; from any other, what the run added. Links are removed, never followed.
+/// Restores the folder. Then, without `keep`, removes what the run added; and the whole folder, with all that
+/// lies in it, when the run created it, or when it is a disposable one that really is a folder, overlaps with
+/// nothing spared and holds none of the folders that the program is started from or works in. Links are
+/// removed, never followed.
 void workfolder_clean(workfolder_t *folder);
 
 /// The full path of a folder in the one spelling that can be compared: long names, upper case, and a

@@ -1,6 +1,7 @@
 // Installing without a user, from the scan to the exit code, on devices that really exist.
 
 #include "foundation/folder.h"
+#include "foundation/text.h"
 #include "support/fakenewdev.h"
 #include "support/logcapture.h"
 #include "support/program.h"
@@ -145,4 +146,55 @@ TEST_CASE_FIXTURE(unattendedbed_t, "an extraction folder that cannot be made fai
     CHECK(installed_version(bridge).empty());
     CHECK(installed_version(reader).empty());
     CHECK(read_file(L"mine") == "mine");
+}
+
+TEST_CASE_FIXTURE(unattendedbed_t,
+                  "a file of the user's named QVR in TEMP outlasts an installation and -install")
+{
+    copy_fixturepack(L"system.7z");
+    write_file(L"QVR", "mine");
+    const struct {
+        std::vector<std::wstring> arguments;
+        uint32_t exitcode;
+        const char *said;
+    } runs[] = {
+        {{L"-autoinstall", L"-nogui", L"-norestorepnt"}, 0x80020000, "a file stands in the way of "},
+        {{L"-install", L"EXAMPLE\\BRIDGE_0001", fixture_path(L"packs/system/example/bridge/exbridge.inf")},
+         1,
+         "Failed to create "},
+    };
+    for (const auto &[arguments, exitcode, said] : runs) {
+        INFO(text_narrow(arguments.front()));
+        const outcome_t outcome = program_run(arguments, launch);
+        CHECK(outcome.exitcode == exitcode);
+        const std::string told = outcome.output + outcome.log;
+        CHECK_MESSAGE(contains(told, said), told);
+        CHECK(read_file(L"QVR") == "mine");
+    }
+}
+
+TEST_CASE_FIXTURE(unattendedbed_t,
+                  "a program in TEMP's QVR, with its drivers elsewhere, keeps what lies beside it")
+{
+    copy_fixturepack(L"system.7z");
+    write_file(L"QVR\\kfw.exe", read_file(built_path(L"dist/kfw.exe")));
+    write_file(L"QVR\\notes.txt", "mine");
+    std::wstring home = L"QVR";
+    std::vector<std::wstring> left = {L"indexes", L"kfw.exe", L"logs", L"notes.txt", L"settings.cfg"};
+    SUBCASE("started in that folder") {}
+    SUBCASE("started elsewhere")
+    {
+        home = L"stick";
+        left = {L"kfw.exe", L"notes.txt"};
+    }
+    mkdir_r(home);
+    REQUIRE(SetCurrentDirectoryW(home.c_str()));
+
+    launch.executable = workspace.path + L"\\QVR\\kfw.exe";
+    const outcome_t outcome = program_run(
+        {L"-autoinstall", L"-nogui", L"-norestorepnt", L"-drp_dir:" + workspace.path + L"\\drivers"}, launch);
+    CHECK_MESSAGE(outcome.exitcode == 2, outcome.log);
+    CHECK(installed_version(bridge) == L"4.0.1.0");
+    CHECK(list_folder(workspace.path + L"\\QVR") == left);
+    CHECK(read_file(workspace.path + L"\\QVR\\notes.txt") == "mine");
 }

@@ -2,12 +2,17 @@
 
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/options.h"
+#include "foundation/text.h"
 #include "staging.h"
+#include "support/savedoptions.h"
 #include "support/workspace.h"
 
 #include <doctest/doctest.h>
 
 #include <windows.h>
+
+#include <utility>
 
 static void run_writes(workfolder_t *folder, const std::wstring &relative)
 {
@@ -119,4 +124,39 @@ TEST_CASE("a link in the place of the default folder is taken away, or else noth
     CHECK(folder_list(L"precious").size() == 1);
     workfolder_clean(&folder);
     CHECK(read_file(L"precious\\letter.txt") == "mine");
+}
+
+TEST_CASE("the default folder goes only in part where the program is run from it or works in it")
+{
+    const workspace_t workspace;
+    const savedoptions_t options;
+    const stagedvariable_t temp(L"TEMP", workspace.path + L"\\temp");
+    const std::wstring ours = workspace.path + L"\\temp\\QVR\\";
+    std::wstring current; // Stands for the current folder.
+    const struct {
+        std::wstring *folder;
+        const wchar_t *path;
+        bool whole;
+    } cases[] = {
+        {&index_dir, L"temp\\QVR\\indexes\\QVR", false}, {&output_dir, L"temp\\qvr\\txt", false},
+        {&log_dir_expanded, L"temp\\QVR", false},        {&data_dir, L"temp\\QVR\\tools\\QVR", false},
+        {&current, L"temp\\QVR\\stick", false},          {&log_dir_expanded, L"temp\\QVR_logs", true},
+    };
+    for (const auto &[folder, path, whole] : cases) {
+        INFO(text_narrow(path));
+        write_file(ours + L"notes.txt", "mine");
+        const std::wstring previous = std::exchange(*folder, path);
+        if (folder == &current) {
+            mkdir_r(path);
+            REQUIRE(SetCurrentDirectoryW(path));
+        }
+        workfolder_t default_folder = workfolder_default();
+        run_writes(&default_folder, L"net\\a.inf");
+        workfolder_clean(&default_folder);
+        *folder = previous;
+        REQUIRE(SetCurrentDirectoryW(workspace.path.c_str()));
+
+        CHECK(path_exists(ours + L"notes.txt") == !whole);
+        CHECK_FALSE(path_exists(ours + L"net"));
+    }
 }
