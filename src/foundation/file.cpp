@@ -64,7 +64,9 @@ const wchar_t *errno_str()
 
 std::wstring path_join(std::wstring_view folder, std::wstring_view name)
 {
-    return std::wstring(folder).append(1, L'\\').append(name);
+    // A drive's root, such as "U:\\", is given with its backslash.
+    const bool closed = folder.ends_with(L'\\') || folder.ends_with(L'/');
+    return std::wstring(folder).append(closed ? 0 : 1, L'\\').append(name);
 }
 
 std::wstring path_parent(std::wstring_view path)

@@ -14,7 +14,7 @@ struct filecloser_t {
 };
 using file_t = std::unique_ptr<FILE, filecloser_t>;
 
-/// The folder, a backslash and the name.
+/// The folder, a backslash unless it ends in a slash of either kind, and the name.
 [[nodiscard]] std::wstring path_join(std::wstring_view folder, std::wstring_view name);
 
 /// Everything before the last separator; empty when there is none.

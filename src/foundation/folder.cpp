@@ -95,8 +95,10 @@ static void folder_descend(folderwalk_t *walk, const std::wstring &folder, bool 
         return;
     for (const folderentry_t &entry : folder_list(folder)) {
         const bool link = entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        // Not path_join: what follows the root of the driverpacks names their index files, and has to stay as
+        // it was for those on disk, also after a root that ends in a backslash.
         if (folderentry_isfolder(&entry))
-            folder_descend(walk, path_join(folder, entry.name), behind_link || link);
+            folder_descend(walk, folder + L'\\' + entry.name, behind_link || link);
         else
             (*walk->visit)(folder, entry.name);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/folder.h"
 #include "foundation/text.h"
+#include "support/drive.h"
 #include "support/fakenewdev.h"
 #include "support/logcapture.h"
 #include "support/program.h"
@@ -197,4 +198,21 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     CHECK(installed_version(bridge) == L"4.0.1.0");
     CHECK(list_folder(workspace.path + L"\\QVR") == left);
     CHECK(read_file(workspace.path + L"\\QVR\\notes.txt") == "mine");
+}
+
+TEST_CASE_FIXTURE(unattendedbed_t,
+                  "a drive's root as the extraction folder is joined to names with one backslash")
+{
+    copy_fixturepack(L"system.7z");
+    mkdir_r(L"stick");
+    const testdrive_t drive(L'U', DRIVE_FIXED, workspace.path + L"\\stick");
+    REQUIRE(SetCurrentDirectoryW(workspace.path.c_str()));
+
+    const outcome_t outcome =
+        program_run({L"-autoinstall", L"-nogui", L"-norestorepnt", L"-extractdir:U:\\"}, launch);
+    CHECK_MESSAGE(outcome.exitcode == 2, outcome.log);
+    CHECK(contains(outcome.log, "Install32 'EXAMPLE\\BRIDGE_0001','U:\\example\\bridge\\exbridge.inf'\n"));
+    CHECK(contains(outcome.log, "Created 'U:\\install64.exe'\n"));
+    CHECK_FALSE(contains(outcome.log, "U:\\\\"));
+    CHECK(list_folder(L"stick").empty());
 }
