@@ -21,15 +21,17 @@ void installedinfs_free(installedinfs_t *infs)
     infs->inf_cache.clear();
 }
 
-/// Searches every INF read so far. The last match gives the catalog bits and the featurescore.
-static inf_cacheentry_t installedinfs_search(installedinfs_t *infs, const driver_t *driver,
+/// Searches the entries from `first` on, which the driver's own INF added: another device's INF may list the
+/// same ID and section. The last match gives the catalog bits and the featurescore.
+static inf_cacheentry_t installedinfs_search(installedinfs_t *infs, int32_t first, const driver_t *driver,
                                              const state_t *state)
 {
     const std::string id = text_narrow(state_gettext(state, driver->MatchingDeviceId));
     const std::string section = text_narrow(state_gettext(state, driver->InfSection)) +
                                 text_narrow(state_gettext(state, driver->InfSectionExt));
     inf_cacheentry_t found;
-    for (entryref_t entry = {&infs->pack, 0}; entry.hwid < infs->pack.HWID_list_heap.items; entry.hwid++) {
+    for (entryref_t entry = {&infs->pack, first}; entry.hwid < infs->pack.HWID_list_heap.items;
+         entry.hwid++) {
         if (!strequal_nocase(hwidmatch_gethwid(&entry), id) ||
             !strcontains_nocase(section, hwidmatch_getinstallsection(&entry)))
             continue;
@@ -63,9 +65,10 @@ static inf_cacheentry_t installedinfs_lookup(installedinfs_t *infs, const driver
         log_err("ERROR: Not found '%ws'\n", path.c_str());
         return {};
     }
+    const int32_t first = infs->pack.HWID_list_heap.items;
     if (content.size > 0)
         driverpack_indexinf(&infs->pack, text_narrow(folder), text_narrow(name), buffer_chars(&content));
-    return infs->inf_cache[key] = installedinfs_search(infs, driver, state);
+    return infs->inf_cache[key] = installedinfs_search(infs, first, driver, state);
 }
 
 void installedinfs_rank(installedinfs_t *infs, const device_t *device, state_t *state)

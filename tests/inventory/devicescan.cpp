@@ -15,13 +15,19 @@
 #include <doctest/doctest.h>
 
 #include <list>
+#include <optional>
 
 using namespace std::string_view_literals;
 
 constexpr wchar_t INSTALLED_INF[] = L"C:\\windows\\inf\\scantest.inf";
+constexpr wchar_t OTHER_INSTALLED_INF[] = L"C:\\windows\\inf\\scanother.inf";
 
 struct scanfixture_t {
-    ~scanfixture_t() { DeleteFileW(INSTALLED_INF); }
+    ~scanfixture_t()
+    {
+        DeleteFileW(INSTALLED_INF);
+        DeleteFileW(OTHER_INSTALLED_INF);
+    }
 
     workspace_t workspace;
     savedoptions_t options;
@@ -142,6 +148,45 @@ TEST_CASE_FIXTURE(scanfixture_t, "an installed driver is ranked against its own 
         CHECK(driver->identifierscore == 0x2001);
         CHECK(driver->featurescore == 0);
         CHECK(driver->catalogbits == 0);
+    }
+}
+
+TEST_CASE_FIXTURE(scanfixture_t,
+                  "an installed driver is ranked by its own INF, whatever INFs were read before")
+{
+    // Both list the ID under the same install section; the first device is scanned before the second.
+    write_file(INSTALLED_INF, testinf_text({.ids = {"SCAN\\SHARED"}, .catalogkey = "CatalogFile.NT"}));
+    write_file(
+        OTHER_INSTALLED_INF,
+        testinf_text({.ids = {"SCAN\\OTHER", "SCAN\\SHARED"}, .featurescore = 0xE0, .catalogkey = ""}));
+    const testdevice_t first = {
+        .name = L"A first", .hardwareids = {L"SCAN\\SHARED"}, .driver = {{.inf = L"scantest.inf"}}};
+    const testdevice_t second = {
+        .name = L"B second", .hardwareids = {L"SCAN\\SHARED"}, .driver = {{.inf = L"scanother.inf"}}};
+    const struct {
+        const char *name;
+        bool with_first;
+    } cases[] = {
+        {"alone", false},
+        {"after a device whose INF has the ID first on its line", true},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(std::string(test.name));
+        std::optional<realdevice_t> other;
+        if (test.with_first)
+            REQUIRE(other.emplace(first).added);
+        const realdevice_t device(second);
+        REQUIRE(device.added);
+        teststate_t scanned;
+        scan(&scanned);
+        const driver_t *driver = find_driver(&scanned, device.instance);
+        CHECK(driver->identifierscore == 0x1100);
+        CHECK(driver->featurescore == 0xE0);
+        CHECK(driver->catalogbits == 0);
+        if (test.with_first) {
+            CHECK(find_driver(&scanned, other->instance)->identifierscore == 0);
+            CHECK(find_driver(&scanned, other->instance)->catalogbits == 16);
+        }
     }
 }
 
