@@ -30,7 +30,7 @@ struct archive_t {
     UInt32 block;
     Byte *block_data;
     size_t block_size;
-    bool block_damaged;
+    SRes block_result; ///< Of decoding it.
 };
 
 static bool archive_getname(const archive_t *archive, UInt32 index, std::wstring *name)
@@ -73,15 +73,21 @@ static SRes archive_extract(archive_t *archive, UInt32 index, bytes_t *content)
     }
     if (block != archive->block || !archive->block_data) {
         const SRes result = archive_decode(archive, index, content);
-        archive->block_damaged = result != SZ_OK;
+        archive->block_result = result;
         if (result == SZ_OK || !archive->block_data)
             return result;
     }
-    // The reader keeps a block that broke off. What lies before the damage is good if its CRC says so.
-    const bool has_crc = SzBitWithVals_Check(&archive->db.CRCs, index);
-    if (archive->block_damaged && !has_crc)
-        return SZ_ERROR_DATA;
-    return archive_decode(archive, index, content);
+    // The reader keeps a block that broke off, and what lies before the damage is good if its CRC says so.
+    // After any other failure, such as a method that the reader lacks, nothing was written into the block.
+    switch (archive->block_result) {
+    case SZ_OK: return archive_decode(archive, index, content);
+    case SZ_ERROR_DATA:
+    case SZ_ERROR_CRC:
+    case SZ_ERROR_INPUT_EOF:
+        return SzBitWithVals_Check(&archive->db.CRCs, index) ? archive_decode(archive, index, content)
+                                                             : SZ_ERROR_DATA;
+    default: return archive->block_result;
+    }
 }
 
 /// A block of one LZMA or LZMA2 coder, which is nearly every block, is decoded here step by step, so that its

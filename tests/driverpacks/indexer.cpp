@@ -5,6 +5,7 @@
 #include "foundation/folder.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/text.h"
 #include "foundation/thread.h"
 
 #include <doctest/doctest.h>
@@ -103,6 +104,29 @@ TEST_CASE_FIXTURE(stick_t, "an archive that cannot be read gets an error and no 
     stick_run(this);
     CHECK(pack_summary(stick_pack(this, L"drivers\\a.7z")) == FIXTURE_SUMMARY);
     CHECK(path_exists(L"indexes\\a.bin"));
+}
+
+TEST_CASE_FIXTURE(stick_t, "an archive that the reader cannot unpack is logged with the reader's own code")
+{
+    // SZ_ERROR_UNSUPPORTED, and no CRC error: nothing was unpacked that a CRC could be checked over.
+    std::string each_entry;
+    for (const char *entry :
+         {"root.cat", "root.inf", "sub\\deeper\\WIDE.CAT", "sub\\deeper\\Wide.INF", "sub\\plain.inf"})
+        each_entry += text_format(
+            "ERROR in driverpack_index7z(): failed to extract '%s' from 'drivers\\a.7z' (4)\n", entry);
+    const std::pair<const wchar_t *, std::string> cases[] = {
+        {L"bzip2", each_entry},
+        {L"ppmd", each_entry},
+        {L"swap4", each_entry},
+        {L"aes", each_entry},
+        {L"aes-headers", "ERROR in driverpack_index7z(): 'drivers\\a.7z' is not a readable 7z archive (4)\n"},
+    };
+    for (const auto &[name, errors] : cases) {
+        CAPTURE(text_narrow(name));
+        write_file(L"drivers\\a.7z", fixture_archive(name));
+        CHECK(stick_run(this) == "Indexing drivers\\a.7z\n" + errors + "Saving indexes...\ndone\n");
+        CHECK(pack_summary(stick_pack(this, L"drivers\\a.7z")) == "");
+    }
 }
 
 TEST_CASE_FIXTURE(stick_t, "a damaged INF is left out, and the others serve for this run only")

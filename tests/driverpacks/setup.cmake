@@ -7,8 +7,12 @@ endforeach()
 
 # Its files lie in it as they are, so that a test can find one and damage it.
 add_test_archive(indexer/stored.7z indexer/pack -m0=Copy)
-# The 7z reader cannot unpack this method.
+# The 7z reader cannot unpack these methods, nor content that is encrypted.
 add_test_archive(indexer/bzip2.7z indexer/pack -m0=BZip2)
+add_test_archive(indexer/ppmd.7z indexer/pack -m0=PPMd)
+add_test_archive(indexer/swap4.7z indexer/pack -m0=Swap4 -m1=LZMA)
+add_test_archive(indexer/aes.7z indexer/pack -pexample)
+add_test_archive(indexer/aes-headers.7z indexer/pack -pexample -mhe=on)
 
 # 7-Zip gives no file such a name when it adds it, but does not mind when it renames one.
 set(unsafe ${CMAKE_CURRENT_BINARY_DIR}/indexer/unsafe.7z)

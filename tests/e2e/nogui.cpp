@@ -182,6 +182,31 @@ TEST_CASE_FIXTURE(stickfixture_t,
     CHECK(best_driver(run_snapshot().log, sound) == BEST_SOUND);
 }
 
+TEST_CASE_FIXTURE(stickfixture_t,
+                  "an archive that the reader cannot unpack is logged with the reader's own code")
+{
+    // In the order of the folder.
+    const std::string names[] = {"encrypted.7z", "ppmd.7z", "swap4.7z"};
+    for (const std::string &name : names)
+        write_file(L"drivers\\" + text_widen(name), read_file(built_path(L"tests/e2e/" + text_widen(name))));
+
+    const std::string log = run_snapshot().log;
+    CHECK(best_driver(log, net) == BEST_NET);
+    std::string expected;
+    for (const std::string &name : names) {
+        for (const char *entry : {"example\\net\\2009\\exnet.cat", "example\\net\\2009\\exnet.inf",
+                                  "example\\net\\2012\\exnet.cat", "example\\net\\2012\\exnet.inf"})
+            expected +=
+                text_format("ERROR in driverpack_index7z(): failed to extract '%s' from 'drivers\\%s' (4)\n",
+                            entry, name.c_str());
+    }
+    std::string logged;
+    for (size_t at = log.find("ERROR in driverpack_index7z()"); at != std::string::npos;
+         at = log.find("ERROR in driverpack_index7z()", at + 1))
+        logged += log.substr(at, log.find('\n', at) + 1 - at);
+    CHECK(logged == expected);
+}
+
 TEST_CASE_FIXTURE(stickfixture_t, "a damaged index file is built again")
 {
     run_snapshot();
