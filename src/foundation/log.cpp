@@ -116,7 +116,10 @@ static void stream_write(FILE *stream, std::string_view line, int how)
 static void log_write(int how, const char *format, va_list args)
 {
     char line[LOG_LINE_MAX];
-    const size_t length = text_vformat(line, format, args);
+    size_t length = text_vformat(line, format, args);
+    // A cut line keeps its break, or the next one would run on from it; the terminator's room holds it.
+    if (std::string_view(format).ends_with('\n') && !std::string_view(line, length).ends_with('\n'))
+        line[length++] = '\n';
     if (how & TO_FILE)
         std::replace(line, line + length, '#', ' ');
     if ((how & TO_FILE) && logfile)

@@ -1,5 +1,6 @@
 // The log file of a run, its channels and the run timers. The channels may be used from any thread.
-// Formats are Microsoft's ("%ws"), every '#' prints as a blank, and a line is cut at LOG_LINE_MAX bytes.
+// Formats are Microsoft's ("%ws"), every '#' prints as a blank, and a line is cut at LOG_LINE_MAX bytes,
+// where it still ends with the line break that its format ends with.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // Runs without a window, seen from outside: exit code, log and files.
 
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "support/computer.h"
 #include "support/drive.h"
@@ -129,6 +130,17 @@ TEST_CASE("a run in an empty folder makes its folders, and only the files that i
     for (const std::wstring &name : files)
         CHECK(
             std::regex_match(text_narrow(name), std::regex(R"(\d{4}(_+\d\d){5}__.+_(log\.txt|state\.snp))")));
+}
+
+TEST_CASE("lines that are cut at the limit still end with their line breaks")
+{
+    const workspace_t workspace;
+    const std::string argument = "-" + std::string(20'000, 'x');
+    const std::string output = run({L"-noslowsysinfo", text_widen(argument)}).output;
+    // The list of arguments, and the argument that is unknown.
+    CHECK(contains(output, "xxxx\nUnknown argument '-xxxx"));
+    const std::string unknown = "Unknown argument '" + argument;
+    CHECK(contains(output, "\n" + unknown.substr(0, LOG_LINE_MAX - 1) + "\n"));
 }
 
 TEST_CASE_FIXTURE(stickfixture_t, "folders with blanks and foreign letters work, and are remembered")

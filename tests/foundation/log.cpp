@@ -85,6 +85,35 @@ TEST_CASE("a line that is too long is cut")
     CHECK(logcapture_take(&capture) == std::string(10'000, 'a') + std::string(6383, 'b'));
 }
 
+TEST_CASE("a line that is cut still ends with its line break, so that the next one starts a line of its own")
+{
+    logcapture_t capture;
+    const std::string longest(LOG_LINE_MAX - 1, 'a');
+    const struct {
+        const char *format;
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"%s\n", std::string(20'000, 'a'), longest + "\n"},
+        {"Unknown argument '%s'\n", std::string(20'000, 'a'),
+         "Unknown argument '" + longest.substr(18) + "\n"},
+        {"%s\n", longest.substr(1), longest.substr(1) + "\n"},
+        // A part of a line gets no break of its own.
+        {"%s", std::string(20'000, 'a'), longest},
+        {"%s\n", "", "\n"},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(std::string(test.format));
+        log(test.format, test.text.c_str());
+        log("next\n");
+        CHECK(logcapture_take(&capture) == test.logged + "next\n");
+    }
+
+    // Text that the code page lacks is formatted and cut another way.
+    log_err("%ws\n", std::wstring(20'000, L'\u0416').c_str());
+    CHECK(logcapture_take(&capture) == std::string(LOG_LINE_MAX - 1, '?') + "\n");
+}
+
 TEST_CASE("a name with letters that the code page lacks does not cost the rest of its line")
 {
     logcapture_t capture;
