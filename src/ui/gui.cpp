@@ -107,9 +107,10 @@ void gui(int show)
         return;
 
     const std::wstring title = text_format(L"%s %s", PRODUCT_NAME, PRODUCT_REVISION);
+    const SIZE frame = mainwnd_themeframe();
     hMain = CreateWindowExW(WS_EX_LAYERED, CLASS_MAIN, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, theme_pixels(MAINWND_WX), theme_pixels(MAINWND_WY),
-                            nullptr, nullptr, instance, nullptr);
+                            CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance,
+                            nullptr);
     if (!hMain) {
         log_err("ERROR in gui(): failed to create '%ws' window\n", CLASS_MAIN);
         return;

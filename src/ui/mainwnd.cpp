@@ -18,6 +18,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
 /// What stays free on every side of a window that was too large for the screen.
@@ -44,9 +45,9 @@ static void mainwnd_oncreate(HWND hwnd)
 
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    const int wx = theme_pixels(MAINWND_WX);
-    const int wy = theme_pixels(MAINWND_WY);
-    MoveWindow(hwnd, (desktop.right - wx) / 2, (desktop.bottom - wy) / 2, wx, wy, TRUE);
+    const SIZE frame = mainwnd_themeframe();
+    MoveWindow(hwnd, (desktop.right - frame.cx) / 2, (desktop.bottom - frame.cy) / 2, frame.cx, frame.cy,
+               TRUE);
 }
 
 static void mainwnd_ondestroy(HWND hwnd)
@@ -151,6 +152,15 @@ static bool mainwnd_handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     default: return maininput_handle(hwnd, message, wparam, lparam);
     }
     return true;
+}
+
+SIZE mainwnd_themeframe()
+{
+    // Dragging stops at the theme's least size, and at the least that WM_GETMINMAXINFO gives, which this
+    // window leaves as Windows has it. Nothing else holds a size: WM_WINDOWPOSCHANGING is answered here.
+    return {
+        std::max({theme_pixels(MAINWND_WX), theme_pixels(MAINWND_MINX), GetSystemMetrics(SM_CXMINTRACK)}),
+        std::max({theme_pixels(MAINWND_WY), theme_pixels(MAINWND_MINY), GetSystemMetrics(SM_CYMINTRACK)})};
 }
 
 LRESULT CALLBACK wndproc_main(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)

@@ -8,6 +8,7 @@
 #include "manager/viewport.h"
 #include "ui/commands.h"
 #include "ui/image.h"
+#include "ui/mainwnd.h"
 #include "ui/panels.h"
 #include "ui/popup.h"
 #include "ui/window.h"
@@ -126,7 +127,8 @@ static void theme_refresh()
         log_err("ERROR in theme_refresh(): hMain is 0\n");
         return;
     }
-    MoveWindow(hMain, frame.left, frame.top, theme_pixels(MAINWND_WX), theme_pixels(MAINWND_WY), TRUE);
+    const SIZE size = mainwnd_themeframe();
+    MoveWindow(hMain, frame.left, frame.top, size.cx, size.cy, TRUE);
 
     // Windows reports no size that stays the same, but everything inside has to be laid out again.
     RECT client = {};

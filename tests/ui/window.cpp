@@ -242,6 +242,42 @@ TEST_CASE_FIXTURE(guifixture_t, "the window is held inside the work area, unless
     CHECK(window_frame(hMain).right >= work.right);
 }
 
+TEST_CASE("the size that a theme asks for is held to the smallest frame that dragging leaves the window")
+{
+    const workspace_t workspace;
+    const world_t world{computer_with(0, 1)};
+    curtheme = L"Sized";
+    const int least_wx = GetSystemMetrics(SM_CXMINTRACK);
+    const int least_wy = GetSystemMetrics(SM_CYMINTRACK);
+    // The built-in theme's least size is 480 by 275.
+    const struct {
+        std::string lines;
+        int wx;
+        int wy;
+    } cases[] = {
+        {"MAINWND_WX = 700\nMAINWND_WY = 500\n", 700, 500},
+        {"MAINWND_WX = 0\nMAINWND_WY = 500\n", 480, 500},
+        {"MAINWND_WX = 700\nMAINWND_WY = -1\n", 700, 275},
+        {"MAINWND_WX = 300\nMAINWND_WY = 200\nMAINWND_MINX = 600\nMAINWND_MINY = 400\n", 600, 400},
+        {"MAINWND_WX = 0\nMAINWND_WY = 0\nMAINWND_MINX = 0\nMAINWND_MINY = -5\n", least_wx, least_wy},
+    };
+    for (const auto &test : cases) {
+        CAPTURE(test.lines);
+        write_file(L"tools\\QVR\\themes\\sized.txt", test.lines + "THEME_NAME = \"Sized\"\n");
+        const testgui_t gui;
+        RECT frame = window_frame(hMain);
+        CHECK(frame.right - frame.left == test.wx);
+        CHECK(frame.bottom - frame.top == test.wy);
+
+        // And when the theme is loaded again, whatever size the user had given the window.
+        MoveWindow(hMain, 0, 0, 800, 600, TRUE);
+        SendMessageW(hMain, WM_UPDATETHEME, 0, 0);
+        frame = window_frame(hMain);
+        CHECK(frame.right - frame.left == test.wx);
+        CHECK(frame.bottom - frame.top == test.wy);
+    }
+}
+
 TEST_CASE_FIXTURE(guifixture_t, "a click finds its row in a scrolled list")
 {
     const int32_t index = findrow(L"Device 20");
