@@ -1,9 +1,11 @@
 // Runs without a window, seen from outside: exit code, log and files.
 
+#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "support/computer.h"
 #include "support/drive.h"
+#include "support/infs.h"
 #include "support/logcapture.h"
 #include "support/program.h"
 #include "support/realdevice.h"
@@ -12,6 +14,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 
 using namespace std::string_literals;
@@ -141,6 +144,51 @@ TEST_CASE("lines that are cut at the limit still end with their line breaks")
     CHECK(contains(output, "xxxx\nUnknown argument '-xxxx"));
     const std::string unknown = "Unknown argument '" + argument;
     CHECK(contains(output, "\n" + unknown.substr(0, LOG_LINE_MAX - 1) + "\n"));
+}
+
+// The score that the log gives the installed driver of the device, and its identifier score.
+static std::string installed_score(const std::string &log, const testdevice_t &device)
+{
+    const size_t start = log.find("  Name:         " + text_narrow(device.name) + "\n");
+    REQUIRE_MESSAGE(start != std::string::npos, log);
+    const size_t score = log.find("  Score:    ", start);
+    REQUIRE(score != std::string::npos);
+    return log.substr(score + 12, log.find('\n', score) - score - 12);
+}
+
+TEST_CASE("an installed driver is ranked by its own INF, whatever INF another device has")
+{
+    const workspace_t workspace;
+    // Both INFs list the ID under the same install section, the first at the head of its model line.
+    const std::wstring infs[] = {L"C:\\windows\\inf\\kfwshared1.inf", L"C:\\windows\\inf\\kfwshared2.inf"};
+    write_file(infs[0], testinf_text({.ids = {"EXAMPLE\\SHARED"}, .catalogkey = "CatalogFile.NT"}));
+    write_file(
+        infs[1],
+        testinf_text({.ids = {"EXAMPLE\\OTHER", "EXAMPLE\\SHARED"}, .featurescore = 0xE0, .catalogkey = ""}));
+    const scopeguard_t remove_infs([&] {
+        for (const std::wstring &inf : infs)
+            DeleteFileW(inf.c_str());
+    });
+    const testdevice_t first = {
+        .name = L"Shared INF A", .hardwareids = {L"EXAMPLE\\SHARED"}, .driver = {{.inf = L"kfwshared1.inf"}}};
+    const testdevice_t second = {
+        .name = L"Shared INF B", .hardwareids = {L"EXAMPLE\\SHARED"}, .driver = {{.inf = L"kfwshared2.inf"}}};
+
+    std::string scores[2];
+    for (const bool with_first : {false, true}) {
+        CAPTURE(with_first);
+        std::optional<realdevice_t> other;
+        if (with_first)
+            REQUIRE(other.emplace(first).added);
+        const realdevice_t device(second);
+        REQUIRE(device.added);
+        const std::string log = run({L"-noslowsysinfo", L"-nosnapshot", L"-preservecfg"}).log;
+        scores[with_first] = installed_score(log, second);
+        if (with_first)
+            CHECK(installed_score(log, first).ends_with(" 0000"));
+    }
+    CHECK(scores[0].ends_with(" 1100"));
+    CHECK(scores[1] == scores[0]);
 }
 
 TEST_CASE_FIXTURE(stickfixture_t, "folders with blanks and foreign letters work, and are remembered")
