@@ -34,7 +34,9 @@ void manager_selectall(manager_t *manager)
 
     int32_t last_group = -1;
     for (drvitem_t &row : manager_devicerows(manager)) {
-        const bool leads = row.visible && row.hwidmatch && row.group != last_group;
+        // What "Show invalid" adds is for looking at and ticking by hand. A result settles its device.
+        const bool eligible = row.hwidmatch && (hwidmatch_isusable(row.hwidmatch) || row.status);
+        const bool leads = row.visible && eligible && row.group != last_group;
         row.checked = leads && !row.status;
         if (leads)
             last_group = row.group;

@@ -13,7 +13,8 @@ void manager_filter(manager_t *manager, uint32_t show);
 [[nodiscard]] bool drvitem_ispending(const drvitem_t *row);
 [[nodiscard]] int manager_countpending(const manager_t *manager);
 
-/// Selects the first shown candidate of every device, unless that one already carries a result.
+/// Selects the first shown candidate of every device that is usable. A device gets none when that one, or a
+/// row of it shown before, already carries a result. Unusable candidates are selected only by hand.
 void manager_selectall(manager_t *manager);
 void manager_selectnone(manager_t *manager);
 

@@ -1,9 +1,11 @@
 // Installing without a user, from the scan to the exit code, on devices that really exist.
 
 #include "foundation/folder.h"
+#include "foundation/options.h"
 #include "foundation/text.h"
 #include "support/drive.h"
 #include "support/fakenewdev.h"
+#include "support/infs.h"
 #include "support/logcapture.h"
 #include "support/program.h"
 #include "support/realdevice.h"
@@ -215,4 +217,62 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     CHECK(contains(outcome.log, "Created 'U:\\install64.exe'\n"));
     CHECK_FALSE(contains(outcome.log, "U:\\\\"));
     CHECK(list_folder(L"stick").empty());
+}
+
+static void write_loosedriver(const testinf_t &inf)
+{
+    const std::wstring folder = L"drivers\\" + text_widen(inf.folder);
+    write_file(folder + text_widen(inf.name), testinf_text(inf));
+    write_file(folder + text_widen(testinf_catalogname(inf)), catalog_bytes(inf.osattr));
+}
+
+/// A line for each driver that the run installed: its hardware ID, the last folder and the name of its INF.
+static std::string installed_drivers()
+{
+    std::string installed;
+    for (int call = 0; !fakenewdev_call(32, call).empty(); call++) {
+        const std::string text = fakenewdev_call(32, call);
+        const size_t folder = text.rfind('\\', text.rfind('\\') - 1);
+        installed += text.substr(0, text.find('|') + 1) + text.substr(folder + 1) + "\n";
+    }
+    return installed;
+}
+
+// A snapshot of a computer with a touch screen whose only driver is made for Itanium, a touchpad whose only
+// driver is for notebooks of one maker, a network adapter whose driver is current, with an older one in both
+// archives, and a sound card with a newer driver, which every run installs.
+static void viewbed_lay()
+{
+    write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
+    write_loosedriver({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
+    copy_fixturepack(L"sound.7z");
+    copy_fixturepack(L"network.7z");
+    for (const wchar_t *name : {L"exnet.inf", L"exnet.cat", L"exnet.sys"})
+        write_file(std::wstring(L"older\\example\\net\\2009\\") + name,
+                   read_file(fixture_path(std::wstring(L"packs/network/example/net/2009/") + name)));
+    REQUIRE(program_run({L"-7z", L"a", L"drivers\\older.7z", L".\\older\\*"}).exitcode == 0);
+
+    const auto device = [](const wchar_t *name, const wchar_t *id, testdriver_t driver = {}) {
+        return testdevice_t{.name = name, .hardwareids = {id}, .driver = driver};
+    };
+    const testdriver_t current = {.version = {15, 6, 2012, 2, 1, 0, 0}};
+    REQUIRE(testcomputer_savesnapshot(
+        {.devices = {device(L"Touch", L"EXAMPLE\\TOUCH_0001"), device(L"Pad", L"EXAMPLE\\PAD_0001"),
+                     device(L"Network", L"EXAMPLE\\NET_0001", current),
+                     device(L"Sound", L"EXAMPLE\\SOUND_0001")}},
+        L"pc.snp"));
+}
+
+TEST_CASE("what only a view adds to the list is never installed by an unattended run")
+{
+    for (const uint32_t show : {FILTER_DEFAULT | FILTER_SHOW_INVALID}) {
+        CAPTURE(show);
+        const workspace_t workspace;
+        viewbed_lay();
+        const launch_t launch = fakenewdev_launch();
+        const outcome_t outcome = program_run(
+            {L"-autoinstall", L"-nogui", L"-ls:pc.snp", text_format(L"-filters:%u", show)}, launch);
+        CHECK_MESSAGE(outcome.exitcode == 1, outcome.log);
+        CHECK(installed_drivers() == "EXAMPLE\\SOUND_0001|sound\\exsound.inf\n");
+    }
 }

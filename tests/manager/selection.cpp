@@ -10,6 +10,7 @@
 struct verdict_t {
     int32_t status;
     compat_t compat = COMPAT_SIGNED;
+    int32_t decorscore = 1;
 };
 
 // One digit for each device row.
@@ -21,17 +22,27 @@ static std::string column(auto field)
     return digits;
 }
 
-// The rows shown of one device whose candidates, all copies of one INF, have these verdicts.
+// One device whose candidates, all copies of one INF, have these verdicts, filtered.
+struct verdictworld_t {
+    verdictworld_t(uint32_t show, const std::vector<verdict_t> &verdicts, uint32_t problem = 0)
+        : world({.devices = {{.hardwareids = {L"X\\1"}, .problem = problem}}},
+                {{.infs = std::vector<testinf_t>(verdicts.size(), {{"X\\1"}})}})
+    {
+        for (size_t i = 0; i < verdicts.size(); i++) {
+            world.bundle.matcher.hwids[i].status = verdicts[i].status;
+            world.bundle.matcher.hwids[i].compat = verdicts[i].compat;
+            world.bundle.matcher.hwids[i].decorscore = verdicts[i].decorscore;
+        }
+        manager_populate(manager_cur);
+        manager_filter(manager_cur, show);
+    }
+
+    world_t world;
+};
+
 static std::string shown(uint32_t show, const std::vector<verdict_t> &verdicts, uint32_t problem = 0)
 {
-    const world_t world({.devices = {{.hardwareids = {L"X\\1"}, .problem = problem}}},
-                        {{.infs = std::vector<testinf_t>(verdicts.size(), {{"X\\1"}})}});
-    for (size_t i = 0; i < verdicts.size(); i++) {
-        world.bundle.matcher.hwids[i].status = verdicts[i].status;
-        world.bundle.matcher.hwids[i].compat = verdicts[i].compat;
-    }
-    manager_populate(manager_cur);
-    manager_filter(manager_cur, show);
+    const verdictworld_t device(show, verdicts, problem);
     return column(&drvitem_t::visible);
 }
 
@@ -158,6 +169,34 @@ TEST_CASE_FIXTURE(listfixture_t, "select all takes each device's first shown row
     manager_selectall(manager_cur);
     CHECK(column(&drvitem_t::checked) == "00010");
     CHECK_FALSE(restorepoint->checked);
+}
+
+TEST_CASE("select all passes over what only \"Show invalid\" shows, which can still be ticked by hand")
+{
+    constexpr uint32_t show = FILTER_SHOW_INVALID | FILTER_SHOW_NEWER | FILTER_SHOW_MISSING;
+    struct selectcase_t {
+        uint32_t show;
+        std::vector<verdict_t> verdicts;
+        std::string shown;
+        std::string selected;
+    };
+    const selectcase_t cases[] = {
+        {show, {{0x22, COMPAT_NO}, {0x22}}, "11", "01"},
+        {show, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "11", "01"},
+        {show, {{0x10, COMPAT_NO}, {0x10}}, "11", "01"},
+        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "10", "00"},
+        {show, {{0x2A, COMPAT_NO}}, "1", "0"},
+    };
+    for (const selectcase_t &test : cases) {
+        const verdictworld_t device(test.show, test.verdicts);
+        CHECK(column(&drvitem_t::visible) == test.shown);
+        manager_selectall(manager_cur);
+        CHECK(column(&drvitem_t::checked) == test.selected);
+    }
+
+    const verdictworld_t device(show, {{0x2A, COMPAT_NO}});
+    manager_toggle(manager_cur, FIXEDITEM_COUNT);
+    CHECK(column(&drvitem_t::checked) == "1");
 }
 
 TEST_CASE_FIXTURE(listfixture_t, "choosing an alternative replaces the selection and collapses the device")
