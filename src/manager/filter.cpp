@@ -54,16 +54,14 @@ static bool hwidmatch_iswanted(const hwidmatch_t *candidate, uint32_t show)
     return status_matches(candidate->status, show, candidate_filters) && hwidmatch_qualifies(candidate, show);
 }
 
-/// The twin test of FILTER_SHOW_DUP: seeks a shown copy of the INF among as many of the group's first rows
-/// as there are from the duplicate to the end, and shows it unless that search ends at its own position.
-static bool duplicate_isshown(std::span<const drvitem_t> group, size_t position)
+/// The twin test of FILTER_SHOW_DUP: whether this filtering shows a copy of the INF before the duplicate.
+/// The rows before it already have their visibility from this pass.
+static bool duplicate_hasshowntwin(std::span<const drvitem_t> group, size_t position)
 {
     const uint32_t checksum = hwidmatch_getinfchecksum(group[position].hwidmatch);
-    const std::span<const drvitem_t> searched = group.first(group.size() - position);
-    const auto twin = std::ranges::find_if(searched, [&](const drvitem_t &row) {
+    return std::ranges::any_of(group.first(position), [&](const drvitem_t &row) {
         return row.visible && row.hwidmatch && hwidmatch_getinfchecksum(row.hwidmatch) == checksum;
     });
-    return static_cast<size_t>(twin - searched.begin()) != position;
 }
 
 static void group_filter(std::span<drvitem_t> group, uint32_t show)
@@ -78,12 +76,16 @@ static void group_filter(std::span<drvitem_t> group, uint32_t show)
         }
 
         row->visible = row->checked || row->status;
-        const bool duplicate = candidate->status & STATUS_DUP;
-        if ((!hwidmatch_isusable(candidate) && !(show & FILTER_SHOW_INVALID)) ||
-            (duplicate && !(show & FILTER_SHOW_DUP)))
+        if (!hwidmatch_isusable(candidate) && !(show & FILTER_SHOW_INVALID))
             continue;
+        // A duplicate only ever stands beside its twin, so the view never decides which copy a device gets.
+        if (candidate->status & STATUS_DUP) {
+            if ((show & FILTER_SHOW_DUP) && duplicate_hasshowntwin(group, position))
+                row->visible = VISIBLE_SHOWN;
+            continue;
+        }
         const bool wanted = !best_found && hwidmatch_iswanted(candidate, show);
-        if (wanted || (duplicate && duplicate_isshown(group, position)))
+        if (wanted)
             row->visible = VISIBLE_SHOWN;
         // Nothing that ranks below the installed driver's own date is offered as the best, shown or not.
         if (show & FILTER_SHOW_ONE)

@@ -265,7 +265,9 @@ static void viewbed_lay()
 
 TEST_CASE("what only a view adds to the list is never installed by an unattended run")
 {
-    for (const uint32_t show : {FILTER_DEFAULT | FILTER_SHOW_INVALID}) {
+    for (const uint32_t show :
+         {FILTER_DEFAULT | FILTER_SHOW_INVALID, FILTER_DEFAULT | FILTER_SHOW_DUP,
+          (FILTER_DEFAULT | FILTER_SHOW_INVALID | FILTER_SHOW_DUP) & ~FILTER_SHOW_ONE}) {
         CAPTURE(show);
         const workspace_t workspace;
         viewbed_lay();

@@ -93,15 +93,17 @@ TEST_CASE("only the best is shown, and nothing that ranks below the current driv
     CHECK(shown(0x4a6, {{0x10, COMPAT_NO}, {0x10, COMPAT_YES}, {0x10}}) == "010");
 }
 
-TEST_CASE("duplicates are shown on request, by the position of their twin")
+TEST_CASE("duplicates are shown on request, and only beside a twin that is shown")
 {
     constexpr uint32_t show = FILTER_SHOW_NEWER | FILTER_SHOW_DUP;
     CHECK(shown(FILTER_SHOW_NEWER, {{0x22}, {0x822}}) == "10");
     CHECK(shown(show, {{0x22}, {0x882}}) == "11");
     CHECK(shown(show, {{0x82}, {0x882}}) == "00");
-    CHECK(shown(show, {{0x82}, {0x822}}) == "01");
-    CHECK(shown(show, {{0x82}, {0x882}, {0x82}}) == "010");
+    CHECK(shown(show, {{0x82}, {0x822}}) == "00");
+    CHECK(shown(show, {{0x82}, {0x882}, {0x82}}) == "000");
     CHECK(shown(show | FILTER_SHOW_ONE, {{0x22}, {0x822}, {0x822}}) == "111");
+    // The current driver keeps the older copy from being offered, and so the duplicate of it too.
+    CHECK(shown(show | FILTER_SHOW_ONE | FILTER_SHOW_BETTER, {{0x42}, {0x81}, {0x881}}) == "000");
 }
 
 TEST_CASE("a device without candidates is shown by its own filter alone, and is never selected")
