@@ -74,9 +74,10 @@ void manager_toggle(manager_t *manager, int32_t index)
     redrawmainwnd();
 }
 
+/// Whether the row may be offered as an alternative.
 static bool drvitem_isvalid(const drvitem_t &row)
 {
-    return row.hwidmatch && !(row.hwidmatch->status & STATUS_INVALID);
+    return row.hwidmatch && ((filters & FILTER_SHOW_INVALID) || hwidmatch_isusable(row.hwidmatch));
 }
 
 void manager_expand(manager_t *manager, int32_t index)

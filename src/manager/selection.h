@@ -22,10 +22,10 @@ void manager_selectnone(manager_t *manager);
 /// A device keeps at most one selected candidate.
 void manager_toggle(manager_t *manager, int32_t index);
 
-/// Shows or hides the alternatives of the row's device.
+/// Shows or hides the alternatives of the row's device: the candidates that manager_countvalid counts.
 void manager_expand(manager_t *manager, int32_t index);
 
-/// The candidates of a group that are not STATUS_INVALID.
+/// The candidates of a group that are usable, or all of them under FILTER_SHOW_INVALID.
 [[nodiscard]] int manager_countvalid(const manager_t *manager, int32_t group);
 
 /// Whether the next installation starts with a restore point. The row is the truth; the panel follows it.

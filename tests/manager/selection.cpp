@@ -218,6 +218,26 @@ TEST_CASE_FIXTURE(listfixture_t, "choosing an alternative replaces the selection
     CHECK(world_row(L"Net", 1)->status == 0);
 }
 
+TEST_CASE("a device that lacks its driver offers no unusable alternative, unless they are asked for")
+{
+    const world_t world({.devices = {{L"Net", {L"X\\NET"}, {}, PROBLEM_NODRIVER}}},
+                        {{L"net.7z", {{.ids = {"X\\NET"}, .decorations = {"NTamd64", "NTx86"}}}}});
+    REQUIRE(world_row(L"Net", 1)->hwidmatch->status == STATUS_MISSING);
+    struct expandcase_t {
+        uint32_t show;
+        int offered;
+        std::string expanded;
+    };
+    const expandcase_t cases[] = {{FILTER_DEFAULT, 1, "30"}, {FILTER_DEFAULT | FILTER_SHOW_INVALID, 2, "32"}};
+    for (const expandcase_t &test : cases) {
+        filters = test.show;
+        manager_filter(manager_cur, filters);
+        CHECK(manager_countvalid(manager_cur, world_row(L"Net")->group) == test.offered);
+        manager_expand(manager_cur, world_findrow(L"Net"));
+        CHECK(column(&drvitem_t::visible) == test.expanded);
+    }
+}
+
 TEST_CASE_FIXTURE(listfixture_t, "only candidates and the restore point can be toggled")
 {
     for (const int32_t index : {world_findrow(L"Unknown"), int32_t{FIXEDITEM_INSTALL}, -1, 1000})
