@@ -98,8 +98,12 @@ static void command_runpanel(int id)
     case CMD_SNAPSHOT: opensnapshot(); break;
     case CMD_EXTRACT: extractto(); break;
     case CMD_DRVDIR: selectdrpdir(); break;
-    // The restart is the last step of the unattended cycle.
-    case CMD_REBOOT: flags_set(FLAG_AUTOINSTALL, reboot_wanted); break;
+    // The tick only says how an installation that the user starts is to end; starting one takes Install.
+    // Unticking ends the cycle that follows one.
+    case CMD_REBOOT:
+        if (!reboot_wanted)
+            flags_set(FLAG_AUTOINSTALL, false);
+        break;
     default: command_changelist(id); break;
     }
 }

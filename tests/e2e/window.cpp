@@ -16,6 +16,7 @@
 #include "ui/commands.h"
 #include "ui/window.h"
 
+#include <dbt.h>
 #include <doctest/doctest.h>
 #include <shlobj.h>
 #include <windowsx.h>
@@ -175,6 +176,38 @@ TEST_CASE_FIXTURE(windowfixture_t, "a filter can be changed in expert mode only,
     const std::string settings = read_file(L"settings.cfg");
     CHECK(contains(settings, text_format("-filters:%d ", FILTER_SHOW_ONE)));
     CHECK(contains(settings, "-expertmode"));
+}
+
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "the reboot checkbox installs nothing by itself, and ends an installation that is started")
+{
+    // A theme that shows the options.
+    write_file(
+        L"tools\\QVR\\themes\\options.txt",
+        "THEME_NAME = \"Options\"\nPANEL12_OFSX = 10\nPANEL12_OFSY = 10\nPANEL12_WY = 16\nPANEL1_WY = 0\n");
+    open({L"-theme:Options", L"-finish_cmd:md finished"});
+    constexpr POINT REBOOT_CHECKBOX = {70, 53};
+    window_click(main, REBOOT_CHECKBOX);
+    window_click(list, row_middle(1));
+
+    SUBCASE("a device change")
+    {
+        const size_t seen = program_log().size();
+        PostMessageW(main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+        REQUIRE(wait_until([&] { return program_log().find("}Sync\n", seen) != std::string::npos; }));
+        CHECK(close() == 0);
+        // Every installation that is started logs how it ended, even one that is called off at once.
+        CHECK_FALSE(contains(program_log(), "Mode:"));
+        CHECK(fakenewdev_call(32, 0).empty());
+    }
+    SUBCASE("Install")
+    {
+        window_click(main, INSTALL_BUTTON);
+        CHECK(wait_until([] { return path_exists(L"finished"); }));
+        CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0001|"));
+        CHECK(fakenewdev_call(32, 1).empty());
+        CHECK(close() == 1);
+    }
 }
 
 TEST_CASE_FIXTURE(windowfixture_t, "a language file and a theme file take effect as they are saved")

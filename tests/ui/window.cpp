@@ -321,14 +321,15 @@ TEST_CASE_FIXTURE(guifixture_t, "a click flips a checkbox, and its command alone
     constexpr POINT NEWER_CHECKBOX = {70, 376};
     for (const POINT checkbox : {RESTOREPOINT_CHECKBOX, NEWER_CHECKBOX, REBOOT_CHECKBOX})
         window_click(hMain, checkbox);
-    REQUIRE(wait_until([] { return (flags & FLAG_AUTOINSTALL) != 0; }));
+    REQUIRE(wait_until([] { return reboot_wanted.load(); }));
 
     for (const int command : {CMD_RESTOREPOINT, CMD_FILTER_FIRST, CMD_REBOOT})
         window_command(hMain, command);
     CHECK(row_ischecked(FIXEDITEM_RESTOREPOINT));
     CHECK(filters == (before ^ FILTER_SHOW_NEWER));
     CHECK(reboot_wanted);
-    CHECK((flags & FLAG_AUTOINSTALL));
+    // The tick starts nothing: the user does, with Install.
+    CHECK_FALSE((flags & FLAG_AUTOINSTALL));
 }
 
 TEST_CASE_FIXTURE(guifixture_t, "disabling restore points also unticks the row that it hides")
