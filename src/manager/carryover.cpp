@@ -143,9 +143,12 @@ static void drvitem_takestate(drvitem_t *row, const drvitem_t *old)
     taken.hwidmatch = row->hwidmatch;
     taken.group = row->group;
     taken.first = row->first;
-    // A tick that has lost its candidate must not come back on another one.
-    if (row->hwidmatch && !old->hwidmatch)
+    // A tick that has lost its candidate must not come back on another one. A row that had no candidate says
+    // nothing of whether the new one is wanted: the filter does, and it shows any row with a result.
+    if (row->hwidmatch && !old->hwidmatch) {
         taken.checked = false;
+        taken.visible = row->visible | (taken.status ? VISIBLE_SHOWN : 0);
+    }
     *row = taken;
 }
 

@@ -8,8 +8,9 @@
 void manager_switch(matcher_t *matcher);
 
 /// Copies the state of each old row to the new row that stands for the same thing, and has `install_item`
-/// follow its row; it becomes 0 when the row is gone. Nothing is copied from a preview, or once after a
-/// request for a fresh list has cleared RESCAN_KEEPSTATE.
+/// follow its row; it becomes 0 when the row is gone. A candidate's row that takes over from one without
+/// a candidate keeps no tick, and is shown as the filter decided. Nothing is copied from a preview, or once
+/// after a request for a fresh list has cleared RESCAN_KEEPSTATE.
 void manager_update(manager_t *next, const manager_t *old);
 
 /// Logs the device rows that are shown, under LOG_VERBOSE_MANAGER.

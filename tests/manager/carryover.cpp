@@ -128,6 +128,29 @@ TEST_CASE_FIXTURE(rescanfixture_t, "a device that loses its candidate keeps its 
     CHECK(selected_rows() == 0);
 }
 
+TEST_CASE_FIXTURE(rescanfixture_t, "a device that gains its first candidate is shown as the filter decides")
+{
+    struct gaincase_t {
+        testdevice_t device;
+        testinf_t inf;
+        int32_t before;
+        int32_t after;
+    };
+    const gaincase_t cases[] = {
+        {{L"Known", {L"X\\KNOWN"}, {}, 0, {}, testdriver_t{}}, {{"X\\KNOWN"}}, 0, VISIBLE_SHOWN},
+        {{L"Lacking", {L"X\\LACKING"}, {}, PROBLEM_NODRIVER},
+         {.ids = {"X\\LACKING"}, .decorations = {"NTia64"}},
+         VISIBLE_SHOWN,
+         0},
+    };
+    for (const gaincase_t &test : cases) {
+        rescan(this, {test.device}, {});
+        CHECK(world_row(test.device.name)->visible == test.before);
+        rescan(this, {test.device}, {{L"new.7z", {test.inf}}});
+        CHECK(world_row(test.device.name)->visible == test.after);
+    }
+}
+
 TEST_CASE_FIXTURE(rescanfixture_t, "the restore point stays the item being processed")
 {
     install_item = FIXEDITEM_RESTOREPOINT;
