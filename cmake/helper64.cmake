@@ -2,6 +2,9 @@
 # compiler for each language, so the 64-bit one is called by hand.
 
 find_program(HELPER64_COMPILER x86_64-w64-mingw32-g++-win32 REQUIRED)
+find_program(HELPER64_DLLTOOL x86_64-w64-mingw32-dlltool REQUIRED)
+find_program(HELPER64_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+add_delayload_libraries(helper64_systemlibraries ${HELPER64_DLLTOOL} 64 newdev)
 
 set(helper64_dir ${PROJECT_SOURCE_DIR}/src/install/helper64)
 set(helper64_program ${PROJECT_BINARY_DIR}/helper64/install64.exe)
@@ -15,8 +18,10 @@ set(HELPER64_OPTIONS
 
 add_custom_command(
     OUTPUT ${helper64_program}
-    COMMAND ${HELPER64_COMPILER} ${HELPER64_OPTIONS} -o ${helper64_program} ${helper64_dir}/main.cpp -lnewdev
-    DEPENDS ${helper64_dir}/main.cpp ${helper64_dir}/result.h
+    COMMAND ${HELPER64_COMPILER} ${HELPER64_OPTIONS} -o ${helper64_program} ${helper64_dir}/main.cpp
+        ${helper64_systemlibraries_FILES} ${helper64_systemlibraries_OPTIONS}
+    DEPENDS ${helper64_dir}/main.cpp ${helper64_dir}/result.h ${helper64_systemlibraries_FILES}
+            ${PROJECT_SOURCE_DIR}/src/foundation/systemlibrary.h
     COMMENT "Building the 64-bit helper"
     VERBATIM)
 

@@ -24,7 +24,7 @@ void unregisterclass_log(const wchar_t *name, HINSTANCE instance, const wchar_t 
 [[nodiscard]] std::wstring system_modulepath();
 
 /// The full path of a file in the system folder. The process is elevated and its current folder may be
-/// anybody's, so system programs and libraries are never left to the search path.
+/// anybody's, so system programs are never left to the search path (libraries: foundation/systemlibrary.h).
 [[nodiscard]] std::wstring system_path(const wchar_t *name);
 
 /// Has the shell start `program`; with the program "open", has it open `parameters` instead.

@@ -63,7 +63,6 @@ TEST_CASE("-install ends with the result, and with the top bit when a restart is
     for (const auto &[answer, exitcode] : cases) {
         const workspace_t workspace;
         const launch_t launch = fakenewdev_launch();
-        fakenewdev_servehelper(L"temp\\QVR");
         fakenewdev_answer(32, 0, answer);
         fakenewdev_answer(64, 0, {.restart = true});
         const outcome_t outcome = program_run({L"-install", L"ID", L"a.inf"}, launch);

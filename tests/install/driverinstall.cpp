@@ -16,7 +16,6 @@ struct driverbed_t {
     driverbed_t()
     {
         fakenewdev_begin();
-        fakenewdev_servehelper(L"run");
         write_file(L"a.inf", "the INF");
     }
 

@@ -7,6 +7,8 @@
 
 #include <doctest/doctest.h>
 
+#include <shlwapi.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -121,6 +123,13 @@ outcome_t program_run(const std::vector<std::wstring> &arguments, const launch_t
 {
     const program_t program(arguments, launch);
     return {program_wait(&program), program_output(&program), program_log()};
+}
+
+void program_overridelibrary(const wchar_t *program, const wchar_t *library, const wchar_t *order)
+{
+    const std::wstring key = text_format(L"Software\\Wine\\AppDefaults\\%s\\DllOverrides", program);
+    const DWORD size = static_cast<DWORD>((std::wcslen(order) + 1) * sizeof(wchar_t));
+    REQUIRE(SHSetValueW(HKEY_CURRENT_USER, key.c_str(), library, REG_SZ, order, size) == ERROR_SUCCESS);
 }
 
 void copy_fixturepack(const std::wstring &name, const std::wstring &folder)

@@ -53,5 +53,10 @@ struct outcome_t {
 /// Runs the program to its end.
 outcome_t program_run(const std::vector<std::wstring> &arguments, const launch_t &launch = {});
 
+/// Has Wine load the library, such as L"newdev", for programs of that file name as `order` says:
+/// L"native,builtin" takes a library of the name that is not Wine's own, L"" none at all. An override in
+/// `launch_t::environment` would not reach the program.
+void program_overridelibrary(const wchar_t *program, const wchar_t *library, const wchar_t *order);
+
 /// Copies one of the archives built from tests/fixtures/packs/, such as L"network.7z", into the folder.
 void copy_fixturepack(const std::wstring &name, const std::wstring &folder = L"drivers");

@@ -1,5 +1,6 @@
 // install64.exe <hardware ID> <INF path>: makes the call that 64-bit Windows refuses to a 32-bit process.
 
+#include "foundation/systemlibrary.h"
 #include "install/helper64/result.h"
 
 #include <windows.h>
@@ -26,12 +27,25 @@ static BOOL helper_install(BOOL *restart)
     return UpdateDriverForPlugAndPlayDevicesW(nullptr, words[1], words[2], INSTALLFLAG_FORCE, restart);
 }
 
-static void helper_printerror(DWORD error)
+static void helper_printerror(const char *name, DWORD error)
 {
     wchar_t message[MESSAGE_MAX] = L"";
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, message,
                    MESSAGE_MAX, nullptr);
-    wprintf(L"ERROR with :[%ld]'%ls'\n", error, message);
+    wprintf(L"ERROR with %hs:[%ld]'%ls'\n", name, error, message);
+}
+
+/// Without newdev.dll there is no call to make, so the reason is the result.
+static void helper_fail(const char *name, DWORD error)
+{
+    helper_printerror(name, error);
+    fflush(stdout);
+    ExitProcess(result_fromerror(error));
+}
+
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = systemlibrary_delayhook<helper_fail>;
+PfnDliHook __pfnDliFailureHook2 = systemlibrary_delayhook<helper_fail>;
 }
 
 int main()
@@ -44,7 +58,7 @@ int main()
     const DWORD error = GetLastError();
     wprintf(L"Finished %d,%d,%ld(%lX)\n", installed, restart, error, error);
     if (!installed)
-        helper_printerror(error);
+        helper_printerror("", error);
 
     const DWORD result = installed ? RESULT_INSTALLED : result_fromerror(error);
     return static_cast<int>(restart ? result | RESULT_RESTART : result);

@@ -1,6 +1,7 @@
 // Stands in for newdev.dll, because Wine's never fails, never asks for a restart and never refuses a 32-bit
 // process. It is steered through files in the current folder; tests use support/fakenewdev.h for that.
-// It can also be put beside a program as SrClient.dll, which has to come from the system folder.
+// It notes where it was loaded from, so it can also be put beside a program under the name of a library
+// that has to come from the system folder.
 
 #include <windows.h>
 
@@ -44,6 +45,20 @@ BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND owner, LPCWSTR hwid, LPCWSTR
         *restart = asks_restart;
     SetLastError(error);
     return installed;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, void * /*reserved*/)
+{
+    wchar_t path[MAX_PATH];
+    if (reason == DLL_PROCESS_ATTACH && GetModuleFileNameW(self, path, MAX_PATH)) {
+        wchar_t name[MAX_PATH];
+        wsprintfW(name, L"newdev\\%d-loaded", BITS);
+        if (FILE *record = _wfopen(name, L"ab")) {
+            fprintf(record, "%ls\n", path);
+            fclose(record);
+        }
+    }
+    return TRUE;
 }
 
 /// Only notes that it was called.

@@ -1,0 +1,45 @@
+// Libraries that the real program takes from the system folder alone, whatever lies beside it.
+
+#include "foundation/system.h"
+#include "foundation/text.h"
+#include "support/fakenewdev.h"
+#include "support/logcapture.h"
+#include "support/program.h"
+#include "support/workspace.h"
+
+#include <doctest/doctest.h>
+
+TEST_CASE("newdev.dll comes from the system folder, for the program and its helper, never from beside them")
+{
+    const workspace_t workspace;
+    const launch_t launch = fakenewdev_launch();
+    // The helper is written to the extraction folder, temp\QVR.
+    const struct {
+        int bits;
+        const wchar_t *beside;
+    } cases[] = {
+        {32, L"program\\newdev.dll"},
+        {64, L"temp\\QVR\\newdev.dll"},
+    };
+    for (const auto &[bits, beside] : cases)
+        write_file(beside, read_file(built_path(text_format(L"tests/newdev%d/newdev.dll", bits))));
+    fakenewdev_answer(32, 0, NEWDEV_IN_WOW64);
+
+    CHECK(program_run({L"-install", L"ID", L"a.inf"}, launch).exitcode == 1);
+    for (const auto &[bits, beside] : cases) {
+        INFO(bits, "-bit");
+        CHECK(fakenewdev_loaded(bits) == text_narrow(system_path(L"newdev.dll")) + "\n");
+    }
+}
+
+TEST_CASE("a library that the system folder cannot give ends the run with its error code, in the log")
+{
+    const workspace_t workspace;
+    program_overridelibrary(L"kfw-nosetupapi.exe", L"setupapi", L"");
+    write_file(L"kfw-nosetupapi.exe", read_file(built_path(L"dist/kfw.exe")));
+
+    const outcome_t outcome =
+        program_run({L"-nogui", L"-noslowsysinfo"}, {.executable = L"kfw-nosetupapi.exe"});
+    CHECK(outcome.exitcode == ERROR_MOD_NOT_FOUND);
+    CHECK(contains(outcome.log, "ERROR with setupapi.dll:[126]"));
+}
