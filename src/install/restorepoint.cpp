@@ -3,7 +3,7 @@
 #include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "foundation/system.h"
+#include "foundation/systemlibrary.h"
 #include "install/driverinstall.h"
 #include "manager/selection.h"
 #include "manager/viewport.h"
@@ -48,7 +48,7 @@ static bool restorepoint_request(setrestorepoint_t setrestorepoint)
 static bool restorepoint_make()
 {
     // Windows 2000 and the server editions have no System Restore.
-    HMODULE library = LoadLibraryW(system_path(L"SrClient.dll").c_str());
+    HMODULE library = systemlibrary_load("SrClient.dll");
     const scopeguard_t unload([&] {
         if (library)
             FreeLibrary(library);

@@ -502,9 +502,8 @@ TEST_CASE("the restore point is made by the system's library, not by one that li
     const realdevice_t device({.name = L"Sound", .hardwareids = {L"EXAMPLE\\SOUND_0001"}});
     REQUIRE(device.added);
     copy_fixturepack(L"sound.7z");
-    launch_t launch = fakenewdev_launch();
+    const launch_t launch = fakenewdev_launch();
     write_file(L"program\\SrClient.dll", read_file(built_path(L"tests/newdev32/newdev.dll")));
-    launch.environment[L"WINEDLLOVERRIDES"] = L"srclient=n,b";
 
     const outcome_t outcome = program_run({L"-autoinstall", L"-nogui", L"-noslowsysinfo"}, launch);
     CHECK(outcome.exitcode == 1);

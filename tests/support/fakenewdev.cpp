@@ -16,10 +16,11 @@ static std::wstring fakenewdev_path(int bits, int call, const wchar_t *kind)
 
 // Wine takes its own newdev.dll in place of the stand-in unless the overrides of a program say otherwise.
 // Those of the programs here alone do: the copy of kfw.exe that fakenewdev_launch gives, and the helper,
-// which only runs when the stand-in has answered that the call needs it.
+// which only runs when the stand-in has answered that the call needs it. SrClient.dll is there for the
+// tests that put the stand-in beside the program under that name.
 constexpr wchar_t STANDIN_PROGRAM[] = L"kfw-standin.exe";
 constexpr const wchar_t *STANDIN_USERS[] = {STANDIN_PROGRAM, L"install64.exe"};
-constexpr const wchar_t *STANDIN_NAMES[] = {L"newdev"};
+constexpr const wchar_t *STANDIN_NAMES[] = {L"newdev", L"srclient"};
 
 /// Writes the file unless it holds those bytes already, since a program may have that one loaded.
 static void fakenewdev_place(const std::wstring &path, const std::wstring &library)
