@@ -34,7 +34,7 @@ archiver_add(CPP/7zip/Compress cpp
 archiver_add(CPP/7zip/Crypto cpp 7zAes 7zAesRegister MyAes MyAesReg RandGen)
 archiver_add(CPP/7zip/UI/Common cpp
     ArchiveOpenCallback Bench DefaultName EnumDirItems Extract ExtractingFilePath HashCalc LoadCodecs
-    OpenArchive PropIDUtils SetProperties SortUtils TempFiles Update UpdateAction UpdateCallback UpdatePair
+    OpenArchive PropIDUtils SetProperties SortUtils TempFiles UpdateAction UpdateCallback UpdatePair
     UpdateProduce)
 archiver_add(CPP/7zip/UI/Console cpp
     BenchCon ConsoleClose HashCon List OpenCallbackConsole PercentPrinter UpdateCallbackConsole UserInputUtils)
@@ -50,7 +50,7 @@ set(archiver_patch ${CMAKE_CURRENT_LIST_DIR}/archiver.patch)
 set(original_dir ${SEVENZIP_SOURCE_DIR}/CPP/7zip)
 set(patched_dir ${PROJECT_BINARY_DIR}/archiver/CPP/7zip)
 set(patched_files
-    UI/Common/ArchiveCommandLine.cpp UI/Common/ArchiveExtractCallback.cpp
+    UI/Common/ArchiveCommandLine.cpp UI/Common/ArchiveExtractCallback.cpp UI/Common/Update.cpp
     UI/Console/ExtractCallbackConsole.cpp UI/Console/Main.cpp UI/Console/MainAr.cpp)
 list(TRANSFORM patched_files PREPEND ${original_dir}/ OUTPUT_VARIABLE original_sources)
 list(TRANSFORM patched_files PREPEND ${patched_dir}/ OUTPUT_VARIABLE patched_sources)

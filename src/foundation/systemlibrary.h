@@ -1,6 +1,6 @@
-// Libraries of the system folder, for kfw.exe and its 64-bit helper alike. Windows looks for a library that
-// is not one of its KnownDLLs in the program's folder first, so one that somebody left beside the program, in
-// a Downloads folder say, would run with the program's administrator rights.
+// Libraries of the system folder, for kfw.exe, its 64-bit helper and the archiver inside it alike. Windows
+// looks for a library that is not one of its KnownDLLs in the program's folder first, so one that somebody
+// left beside the program, in a Downloads folder say, would run with the program's administrator rights.
 // Needs nothing but windows.h, since the helper is built without the C++ headers.
 //
 // kfw.exe's delay-load hooks are in systemlibrary.cpp: a library that cannot be loaded from the system

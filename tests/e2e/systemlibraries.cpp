@@ -32,6 +32,22 @@ TEST_CASE("newdev.dll comes from the system folder, for the program and its help
     }
 }
 
+TEST_CASE("the archiver's mail switch takes Mapi32.dll from the system folder, never from beside the program")
+{
+    const workspace_t workspace;
+    fakenewdev_begin();
+    // Wine is to refuse its own Mapi32.dll here, so that nothing is mailed, and to take any other.
+    program_overridelibrary(L"kfw-nomapi.exe", L"mapi32", L"native");
+    write_file(L"program\\kfw-nomapi.exe", read_file(built_path(L"dist/kfw.exe")));
+    write_file(L"program\\Mapi32.dll", read_file(built_path(L"tests/newdev32/newdev.dll")));
+    write_file(L"file.txt", "");
+
+    const outcome_t outcome = program_run({L"-7z", L"a", L"out.7z", L"file.txt", L"-seml"},
+                                          {.executable = L"program\\kfw-nomapi.exe"});
+    CHECK(contains(outcome.output, "cannot load Mapi32.dll"));
+    CHECK(fakenewdev_loaded(32).empty());
+}
+
 TEST_CASE("a library that the system folder cannot give ends the run with its error code, in the log")
 {
     const workspace_t workspace;
