@@ -219,13 +219,6 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     CHECK(list_folder(L"stick").empty());
 }
 
-static void write_loosedriver(const testinf_t &inf)
-{
-    const std::wstring folder = L"drivers\\" + text_widen(inf.folder);
-    write_file(folder + text_widen(inf.name), testinf_text(inf));
-    write_file(folder + text_widen(testinf_catalogname(inf)), catalog_bytes(inf.osattr));
-}
-
 /// A line for each driver that the run installed: its hardware ID, the last folder and the name of its INF.
 static std::string installed_drivers()
 {
@@ -243,8 +236,8 @@ static std::string installed_drivers()
 // archives, and a sound card with a newer driver, which every run installs.
 static void viewbed_lay()
 {
-    write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
-    write_loosedriver({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
+    testinf_writeloose({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
+    testinf_writeloose({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
     copy_fixturepack(L"sound.7z");
     copy_fixturepack(L"network.7z");
     for (const wchar_t *name : {L"exnet.inf", L"exnet.cat", L"exnet.sys"})
