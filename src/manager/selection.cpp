@@ -26,6 +26,13 @@ void set_rstpnt(manager_t *manager, bool on)
     redrawmainwnd();
 }
 
+/// Whether the filter offers the candidate's row to be installed. What "Show invalid" adds, and the
+/// alternatives of an unfolded device, are for looking at and ticking by hand.
+static bool drvitem_isoffered(const drvitem_t &row)
+{
+    return (row.visible & VISIBLE_SHOWN) && hwidmatch_isusable(row.hwidmatch);
+}
+
 void manager_selectall(manager_t *manager)
 {
     const drvitem_t *restorepoint = &manager->items[FIXEDITEM_RESTOREPOINT];
@@ -34,8 +41,8 @@ void manager_selectall(manager_t *manager)
 
     int32_t last_group = -1;
     for (drvitem_t &row : manager_devicerows(manager)) {
-        // What "Show invalid" adds is for looking at and ticking by hand. A result settles its device.
-        const bool eligible = row.hwidmatch && (hwidmatch_isusable(row.hwidmatch) || row.status);
+        // A result settles its device.
+        const bool eligible = row.hwidmatch && (drvitem_isoffered(row) || row.status);
         const bool leads = row.visible && eligible && row.group != last_group;
         row.checked = leads && !row.status;
         if (leads)

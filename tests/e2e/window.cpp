@@ -7,6 +7,7 @@
 #include "foundation/folder.h"
 #include "foundation/options.h"
 #include "foundation/text.h"
+#include "support/computer.h"
 #include "support/fakenewdev.h"
 #include "support/infs.h"
 #include "support/logcapture.h"
@@ -161,6 +162,32 @@ TEST_CASE_FIXTURE(windowfixture_t, "an alternative that is chosen from the expan
     window_click(list, row_middle(1), MK_SHIFT);
     REQUIRE(await_call(0));
     CHECK(fakenewdev_call(32, 0).ends_with("2009\\exnet.inf"));
+}
+
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "select all takes the driver that the filter offers, also with the alternatives shown")
+{
+    // Above the newer driver that "Show worse rank" offers stands an older one, which matches as well as the
+    // driver installed.
+    testinf_writeloose({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "old\\", .date = "01/15/2009"});
+    testinf_writeloose({.ids = {"EXAMPLE\\CAMCOMPAT"}, .folder = "new\\", .date = "06/15/2013"});
+    REQUIRE(testcomputer_savesnapshot({.devices = {{.name = L"Camera",
+                                                    .hardwareids = {L"EXAMPLE\\CAM_0001"},
+                                                    .compatibleids = {L"EXAMPLE\\CAMCOMPAT"},
+                                                    .driver = testdriver_t{}}}},
+                                      L"pc.snp"));
+    start({L"-ls:pc.snp", text_format(L"-filters:%d", FILTER_DEFAULT | FILTER_SHOW_WORSE_RANK)});
+    // Below the row of the snapshot. A click aims the row's menu, and ticks the row.
+    REQUIRE(window_awaitcolor(list, row(1), ROW_PLAIN));
+    window_click(list, row_middle(1));
+    window_command(main, CMD_ROW_SHOWALT);
+    REQUIRE(window_awaitcolor(list, row(2), ROW_PLAIN));
+
+    window_presswithctrl(main, 'A');
+    window_presswithctrl(main, 'I');
+    REQUIRE(await_call(0));
+    CHECK(fakenewdev_call(32, 0).ends_with("new\\example.inf"));
+    CHECK(close() == 1);
 }
 
 TEST_CASE_FIXTURE(windowfixture_t, "a filter can be changed in expert mode only, and is remembered")

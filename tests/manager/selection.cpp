@@ -201,6 +201,19 @@ TEST_CASE("select all passes over what only \"Show invalid\" shows, which can st
     CHECK(column(&drvitem_t::checked) == "1");
 }
 
+TEST_CASE("select all takes the row that the filter shows, not an alternative that unfolding shows above it")
+{
+    // An older driver that matches as well as the installed one, and a newer one that matches worse, which
+    // "Show worse rank" offers.
+    const verdictworld_t device(FILTER_DEFAULT | FILTER_SHOW_WORSE_RANK,
+                                {{STATUS_OLD | STATUS_SAME}, {STATUS_NEW | STATUS_WORSE}});
+    REQUIRE(column(&drvitem_t::visible) == "01");
+    manager_expand(manager_cur, FIXEDITEM_COUNT + 1);
+    REQUIRE(column(&drvitem_t::visible) == "23");
+    manager_selectall(manager_cur);
+    CHECK(column(&drvitem_t::checked) == "01");
+}
+
 TEST_CASE_FIXTURE(listfixture_t, "choosing an alternative replaces the selection and collapses the device")
 {
     const int32_t best = world_findrow(L"Net");
