@@ -231,7 +231,8 @@ bool install_start(uint32_t mode, const std::wstring &destination)
         return false;
     install_mode = mode | RESCAN_KEEPSTATE;
     install_state = INSTALL_RUNNING;
-    if (reboot_wanted)
+    // The reboot checkbox says how an installation ends, not an extraction.
+    if (reboot_wanted && installing)
         flags |= FLAG_AUTOINSTALL;
 
     drvitem_t *overall = install_getoverallrow();

@@ -8,7 +8,8 @@
 /// Starts a run over the pending rows of the shown list, and sets `install_state` to INSTALL_RUNNING before
 /// it returns. False, and nothing starts, while a run is going on or the list is a preview.
 /// With INSTALLMODE_EXTRACT the drivers go into "drivers" under `destination`, which is opened at the end.
-/// Main thread only.
+/// An installation that starts with the reboot checkbox ticked sets FLAG_AUTOINSTALL, so that the unattended
+/// cycle ends it. Main thread only.
 bool install_start(uint32_t mode, const std::wstring &destination = {});
 
 /// The exit code of an installation in the form that DPInst gives it: 0x80000000 when any driver failed,

@@ -81,6 +81,18 @@ struct windowfixture_t {
         REQUIRE(window_awaitcolor(list, row(2), BACKGROUND));
     }
 
+    /// With a theme that shows the options, and "Reboot PC after installation" ticked there.
+    void open_rebooting(std::vector<std::wstring> arguments)
+    {
+        write_file(L"tools\\QVR\\themes\\options.txt",
+                   "THEME_NAME = \"Options\"\nPANEL12_OFSX = 10\nPANEL12_OFSY = 10\n"
+                   "PANEL12_WY = 16\nPANEL1_WY = 0\n");
+        arguments.push_back(L"-theme:Options");
+        open(arguments);
+        constexpr POINT REBOOT_CHECKBOX = {70, 53};
+        window_click(main, REBOOT_CHECKBOX);
+    }
+
     /// Returns the exit code.
     uint32_t close()
     {
@@ -208,13 +220,7 @@ TEST_CASE_FIXTURE(windowfixture_t, "a filter can be changed in expert mode only,
 TEST_CASE_FIXTURE(windowfixture_t,
                   "the reboot checkbox installs nothing by itself, and ends an installation that is started")
 {
-    // A theme that shows the options.
-    write_file(
-        L"tools\\QVR\\themes\\options.txt",
-        "THEME_NAME = \"Options\"\nPANEL12_OFSX = 10\nPANEL12_OFSY = 10\nPANEL12_WY = 16\nPANEL1_WY = 0\n");
-    open({L"-theme:Options", L"-finish_cmd:md finished"});
-    constexpr POINT REBOOT_CHECKBOX = {70, 53};
-    window_click(main, REBOOT_CHECKBOX);
+    open_rebooting({L"-finish_cmd:md finished"});
     window_click(list, row_middle(1));
 
     SUBCASE("a device change")
@@ -317,6 +323,15 @@ static void dialog_choosefolder(const program_t *program, const std::wstring &fo
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
+/// The folder is opened at the end of an extraction. Its window would cover those of the tests that follow.
+static void explorer_close(const wchar_t *folder)
+{
+    const auto explorer = [&] { return FindWindowW(nullptr, folder); };
+    REQUIRE(wait_until([&] { return IsWindowVisible(explorer()); }));
+    PostMessageW(explorer(), WM_CLOSE, 0, 0);
+    CHECK(wait_until([&] { return !explorer(); }));
+}
+
 TEST_CASE_FIXTURE(windowfixture_t,
                   "extracting fills a folder with the drivers and the program that is running")
 {
@@ -329,16 +344,33 @@ TEST_CASE_FIXTURE(windowfixture_t,
     PostMessageW(main, WM_COMMAND, CMD_EXTRACT, 0);
     dialog_choosefolder(&*program, path_absolute(L"stick"));
 
-    // The folder is opened at the end. Its window would cover those of the tests that follow.
-    const auto explorer = [] { return FindWindowW(nullptr, L"stick"); };
-    REQUIRE(wait_until([&] { return IsWindowVisible(explorer()); }));
-    PostMessageW(explorer(), WM_CLOSE, 0, 0);
-    CHECK(wait_until([&] { return !explorer(); }));
+    explorer_close(L"stick");
     CHECK(close() == 0);
 
     CHECK(path_exists(L"stick\\drivers\\example\\sound\\exsound.inf"));
     CHECK(!path_exists(L"stick\\drivers\\example\\net"));
     CHECK((read_file(L"stick\\kfw.exe") == read_file(launch.executable)));
+    CHECK(fakenewdev_call(32, 0).empty());
+}
+
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "an extraction with the reboot checkbox ticked ends as any extraction does")
+{
+    mkdir_r(L"stick");
+    open_rebooting({L"-finish_cmd:md finished"});
+    window_click(list, row_middle(1));
+    PostMessageW(main, WM_COMMAND, CMD_EXTRACT, 0);
+    dialog_choosefolder(&*program, path_absolute(L"stick"));
+    explorer_close(L"stick");
+
+    // The end of an installation would follow the list that comes after it.
+    REQUIRE(wait_until([&] {
+        const std::string log = program_log();
+        return log.find("}Sync\n", log.find("Mode:")) != std::string::npos;
+    }));
+    CHECK(close() == 0);
+    CHECK_FALSE(contains(program_log(), "Autoinstall rescan"));
+    CHECK(path_exists(L"stick\\drivers\\example\\sound\\exsound.inf"));
     CHECK(fakenewdev_call(32, 0).empty());
 }
 
