@@ -236,8 +236,8 @@ static std::string installed_drivers()
 // archives, and a sound card with a newer driver, which every run installs.
 static void viewbed_lay()
 {
-    testinf_writeloose({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
-    testinf_writeloose({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
+    write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
+    write_loosedriver({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
     copy_fixturepack(L"sound.7z");
     copy_fixturepack(L"network.7z");
     for (const wchar_t *name : {L"exnet.inf", L"exnet.cat", L"exnet.sys"})

@@ -181,8 +181,8 @@ TEST_CASE_FIXTURE(windowfixture_t,
 {
     // Above the newer driver that "Show worse rank" offers stands an older one, which matches as well as the
     // driver installed.
-    testinf_writeloose({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "old\\", .date = "01/15/2009"});
-    testinf_writeloose({.ids = {"EXAMPLE\\CAMCOMPAT"}, .folder = "new\\", .date = "06/15/2013"});
+    write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "old\\", .date = "01/15/2009"});
+    write_loosedriver({.ids = {"EXAMPLE\\CAMCOMPAT"}, .folder = "new\\", .date = "06/15/2013"});
     REQUIRE(testcomputer_savesnapshot({.devices = {{.name = L"Camera",
                                                     .hardwareids = {L"EXAMPLE\\CAM_0001"},
                                                     .compatibleids = {L"EXAMPLE\\CAMCOMPAT"},

@@ -3,7 +3,6 @@
 #include "driverpacks/catalog.h"
 #include "driverpacks/indexer.h"
 #include "foundation/text.h"
-#include "support/workspace.h"
 
 std::string testinf_catalogname(const testinf_t &inf)
 {
@@ -59,13 +58,6 @@ std::string catalog_bytes(std::string_view osattr)
     std::string bytes = std::string(1, '\0') + utf16_bytes("OSAttr");
     bytes.pop_back();
     return bytes + between + utf16_bytes(osattr) + std::string(2, '\0');
-}
-
-void testinf_writeloose(const testinf_t &inf)
-{
-    const std::wstring folder = L"drivers\\" + text_widen(inf.folder);
-    write_file(folder + text_widen(inf.name), testinf_text(inf));
-    write_file(folder + text_widen(testinf_catalogname(inf)), catalog_bytes(inf.osattr));
 }
 
 driverpack_t *testpack_add(const testpack_t &pack, collection_t *collection)

@@ -39,8 +39,5 @@ struct testpack_t {
 /// As much of a catalog file as the indexer reads.
 [[nodiscard]] std::string catalog_bytes(std::string_view osattr);
 
-/// Writes the INF and its catalog into its folder below "drivers", as a loose driver.
-void testinf_writeloose(const testinf_t &inf);
-
 /// Appends an indexed pack that claims to lie in the collection's folder.
 driverpack_t *testpack_add(const testpack_t &pack, collection_t *collection);

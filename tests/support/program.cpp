@@ -3,6 +3,7 @@
 #include "foundation/cmdline.h"
 #include "foundation/guard.h"
 #include "foundation/text.h"
+#include "support/infs.h"
 #include "support/workspace.h"
 
 #include <doctest/doctest.h>
@@ -135,4 +136,11 @@ void program_overridelibrary(const wchar_t *program, const wchar_t *library, con
 void copy_fixturepack(const std::wstring &name, const std::wstring &folder)
 {
     write_file(folder + L'\\' + name, read_file(built_path(L"tests/packs/" + name)));
+}
+
+void write_loosedriver(const testinf_t &inf)
+{
+    const std::wstring folder = L"drivers\\" + text_widen(inf.folder);
+    write_file(folder + text_widen(inf.name), testinf_text(inf));
+    write_file(folder + text_widen(testinf_catalogname(inf)), catalog_bytes(inf.osattr));
 }

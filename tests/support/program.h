@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct testinf_t;
+
 constexpr unsigned PROGRAM_DEADLINE_MS = 120'000;
 
 struct launch_t {
@@ -60,3 +62,6 @@ void program_overridelibrary(const wchar_t *program, const wchar_t *library, con
 
 /// Copies one of the archives built from tests/fixtures/packs/, such as L"network.7z", into the folder.
 void copy_fixturepack(const std::wstring &name, const std::wstring &folder = L"drivers");
+
+/// Writes the INF and its catalog into the INF's folder below "drivers", as a loose driver.
+void write_loosedriver(const testinf_t &inf);
