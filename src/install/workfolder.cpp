@@ -197,17 +197,19 @@ static std::vector<std::wstring> folders_inuse()
 /// Whether the folder goes with all that lies in it, and not only with what the run added.
 static bool workfolder_goeswhole(const workfolder_t *folder)
 {
-    // Below a folder that the run has created, everything is its own.
-    if (!folder->missing.empty())
-        return true;
-    // What earlier runs left in TEMP goes too; but a file of our name is somebody's, and so is a folder that
-    // holds drivers or the program's own folders.
+    // The program's own folders may fill during the run, even in a folder that the run has created.
     const std::wstring root = folder_canonical(folder->root);
     const auto lies_inside = [&](const std::wstring &used) {
         return folder_canonical(used).starts_with(root);
     };
-    return folder->disposable && folder_exists(path_verbatim(folder->root)) && folder->spared.empty() &&
-           std::ranges::none_of(folders_inuse(), lies_inside);
+    if (std::ranges::any_of(folders_inuse(), lies_inside))
+        return false;
+    // Below a folder that the run has created, everything else is its own.
+    if (!folder->missing.empty())
+        return true;
+    // What earlier runs left in TEMP goes too; but a file of our name is somebody's, and so is a folder that
+    // holds drivers.
+    return folder->disposable && folder_exists(path_verbatim(folder->root)) && folder->spared.empty();
 }
 
 void workfolder_clean(workfolder_t *folder)

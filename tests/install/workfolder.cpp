@@ -40,7 +40,7 @@ TEST_CASE("from a folder that existed, only what the run added is removed")
         CHECK_FALSE(path_exists(gone));
 }
 
-TEST_CASE("a folder that the run created goes whole, with the parents that stayed empty")
+TEST_CASE("a folder that the run created goes whole with its empty parents, unless one of ours lies in it")
 {
     const workspace_t workspace;
     workfolder_t folder = workfolder_at(L"shared\\empty\\run");
@@ -50,6 +50,16 @@ TEST_CASE("a folder that the run created goes whole, with the parents that staye
     workfolder_clean(&folder);
     CHECK_FALSE(path_exists(L"shared\\empty"));
     CHECK(path_exists(L"shared\\other.txt"));
+
+    // Unless the program has come to keep a folder of its own in it meanwhile.
+    const savedoptions_t options;
+    folder = workfolder_at(L"made\\run");
+    run_writes(&folder, L"net\\a.inf");
+    index_dir = L"made\\run\\indexes";
+    write_file(index_dir + L"\\pack.bin", "an index");
+    workfolder_clean(&folder);
+    CHECK(read_file(index_dir + L"\\pack.bin") == "an index");
+    CHECK_FALSE(path_exists(L"made\\run\\net"));
 }
 
 TEST_CASE("a drive's root is never the run's own, even while the drive is away")
