@@ -35,19 +35,22 @@ static bool drvitem_isoffered(const drvitem_t &row)
 
 void manager_selectall(manager_t *manager)
 {
-    const drvitem_t *restorepoint = &manager->items[FIXEDITEM_RESTOREPOINT];
-    if (restorepoint->visible && restorepoint->status == STR_RESTOREPOINT)
-        set_rstpnt(manager, true);
-
     int32_t last_group = -1;
+    bool any_selected = false;
     for (drvitem_t &row : manager_devicerows(manager)) {
         // A result settles its device.
         const bool eligible = row.hwidmatch && (drvitem_isoffered(row) || row.status);
         const bool leads = row.visible && eligible && row.group != last_group;
         row.checked = leads && !row.status;
+        any_selected |= row.checked;
         if (leads)
             last_group = row.group;
     }
+
+    // A restore point before nothing would only take the place of an older one that may be needed.
+    const drvitem_t *restorepoint = &manager->items[FIXEDITEM_RESTOREPOINT];
+    if (any_selected && restorepoint->visible && restorepoint->status == STR_RESTOREPOINT)
+        set_rstpnt(manager, true);
 }
 
 void manager_selectnone(manager_t *manager)

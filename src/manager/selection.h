@@ -15,7 +15,8 @@ void manager_filter(manager_t *manager, uint32_t show);
 
 /// Selects the first shown candidate of every device that is usable. A device gets none when that one, or a
 /// row of it shown before, already carries a result. Unusable candidates, and the alternatives that
-/// manager_expand shows, are selected only by hand.
+/// manager_expand shows, are selected only by hand. The restore point is ticked along when anything is
+/// selected.
 void manager_selectall(manager_t *manager);
 void manager_selectnone(manager_t *manager);
 

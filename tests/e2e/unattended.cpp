@@ -271,3 +271,17 @@ TEST_CASE("what only a view adds to the list is never installed by an unattended
         CHECK(installed_drivers() == "EXAMPLE\\SOUND_0001|sound\\exsound.inf\n");
     }
 }
+
+TEST_CASE("an unattended run that is shown only what \"Show invalid\" adds makes no restore point")
+{
+    const workspace_t workspace;
+    write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
+    const realdevice_t touch({.name = L"Touch", .hardwareids = {L"EXAMPLE\\TOUCH_0001"}});
+    REQUIRE(touch.added);
+    const outcome_t outcome = program_run(
+        {L"-autoinstall", L"-nogui", text_format(L"-filters:%u", FILTER_DEFAULT | FILTER_SHOW_INVALID)},
+        fakenewdev_launch());
+    CHECK_MESSAGE(outcome.exitcode == 0, outcome.log);
+    CHECK(contains(outcome.log, "Autoinstall rescan: 0 found\n"));
+    CHECK_FALSE(contains(outcome.log, "rt rest point{ "));
+}

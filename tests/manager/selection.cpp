@@ -180,7 +180,7 @@ TEST_CASE("select all passes over what only \"Show invalid\" shows, which can st
         uint32_t show;
         std::vector<verdict_t> verdicts;
         std::string shown;
-        std::string selected;
+        std::string selected; ///< A restore point is ticked with anything selected, and only then.
     };
     const selectcase_t cases[] = {
         {show, {{0x22, COMPAT_NO}, {0x22}}, "11", "01"},
@@ -192,8 +192,11 @@ TEST_CASE("select all passes over what only \"Show invalid\" shows, which can st
     for (const selectcase_t &test : cases) {
         const verdictworld_t device(test.show, test.verdicts);
         CHECK(column(&drvitem_t::visible) == test.shown);
+        REQUIRE(manager_cur->items[FIXEDITEM_RESTOREPOINT].visible);
         manager_selectall(manager_cur);
         CHECK(column(&drvitem_t::checked) == test.selected);
+        CHECK(manager_cur->items[FIXEDITEM_RESTOREPOINT].checked ==
+              (test.selected.find('1') != std::string::npos));
     }
 
     const verdictworld_t device(show, {{0x2A, COMPAT_NO}});
