@@ -143,6 +143,7 @@ static void drvitem_takestate(drvitem_t *row, const drvitem_t *old)
     taken.hwidmatch = row->hwidmatch;
     taken.group = row->group;
     taken.first = row->first;
+    taken.offered = row->offered;
     // A tick that has lost its candidate must not come back on another one. A row that had no candidate says
     // nothing of whether the new one is wanted: the filter does, and it shows any row with a result.
     if (row->hwidmatch && !old->hwidmatch) {

@@ -5,6 +5,7 @@
 #include "vault/langkeys.h"
 
 #include <algorithm>
+#include <vector>
 
 struct filterpair_t {
     uint32_t filter;
@@ -25,6 +26,9 @@ constexpr filterpair_t notfound_filters[] = {
 
 /// Whoever asks for these wants to see everything, doubtful drivers included.
 constexpr uint32_t FILTERS_OPEN = FILTER_SHOW_INVALID | FILTER_SHOW_OLD | FILTER_SHOW_WORSE_RANK;
+
+/// These only add rows to look at. Saved with the settings, they must not change what later runs install.
+constexpr uint32_t FILTERS_VIEWONLY = FILTER_SHOW_INVALID | FILTER_SHOW_DUP;
 
 static bool status_matches(int32_t status, uint32_t show, std::span<const filterpair_t> pairs)
 {
@@ -93,12 +97,28 @@ static void group_filter(std::span<drvitem_t> group, uint32_t show)
     }
 }
 
+/// Marks what the filters show of the device without the views, and before any selection or result keeps a
+/// row in view. `plain` is room for a copy of the rows.
+static void group_markoffered(std::span<drvitem_t> group, uint32_t show, std::vector<drvitem_t> *plain)
+{
+    plain->assign(group.begin(), group.end());
+    for (drvitem_t &row : *plain) {
+        row.checked = false;
+        row.status = 0;
+    }
+    group_filter(*plain, show & ~FILTERS_VIEWONLY);
+    for (size_t position = 0; position < group.size(); position++)
+        group[position].offered = group[position].hwidmatch && (*plain)[position].visible;
+}
+
 void manager_filter(manager_t *manager, uint32_t show)
 {
     const std::span<drvitem_t> rows = manager_devicerows(manager);
+    std::vector<drvitem_t> plain;
     for (auto begin = rows.begin(); begin != rows.end();) {
         const auto end = std::find_if(
             begin, rows.end(), [&](const drvitem_t &row) { return row.devicematch != begin->devicematch; });
+        group_markoffered({begin, end}, show, &plain);
         group_filter({begin, end}, show);
         begin = end;
     }

@@ -49,6 +49,9 @@ struct drvitem_t {
     hwidmatch_t *hwidmatch;     ///< Null on a fixed row and for a device without candidates.
     int32_t group;              ///< The same for all rows of a device.
     bool first;                 ///< Leads its group.
+    /// The filters would show it, and it can be installed, also without the views that only add rows to look
+    /// at ("Show invalid", "Show duplicates"). Only such a row is selected for the user.
+    bool offered;
 
     // What a rescan carries over.
     bool checked;

@@ -26,11 +26,11 @@ void set_rstpnt(manager_t *manager, bool on)
     redrawmainwnd();
 }
 
-/// Whether the filter offers the candidate's row to be installed. What "Show invalid" adds, and the
-/// alternatives of an unfolded device, are for looking at and ticking by hand.
+/// Whether the filter offers the candidate's row to be installed. What "Show invalid" and "Show duplicates"
+/// add, and the alternatives of an unfolded device, are for looking at and ticking by hand.
 static bool drvitem_isoffered(const drvitem_t &row)
 {
-    return (row.visible & VISIBLE_SHOWN) && hwidmatch_isusable(row.hwidmatch);
+    return (row.visible & VISIBLE_SHOWN) && row.offered;
 }
 
 void manager_selectall(manager_t *manager)

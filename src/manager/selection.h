@@ -3,8 +3,8 @@
 
 #include "manager/manager.h"
 
-/// Shows the rows that the FILTER_SHOW_* bits ask for, and those that are selected or carry a result.
-/// Collapses every device. The caller lays the list out afterwards.
+/// Shows the rows that the FILTER_SHOW_* bits ask for, and those that are selected or carry a result, and
+/// marks the rows that they offer. Collapses every device. The caller lays the list out afterwards.
 void manager_filter(manager_t *manager, uint32_t show);
 
 [[nodiscard]] bool hwidmatch_isusable(const hwidmatch_t *candidate);
@@ -13,10 +13,10 @@ void manager_filter(manager_t *manager, uint32_t show);
 [[nodiscard]] bool drvitem_ispending(const drvitem_t *row);
 [[nodiscard]] int manager_countpending(const manager_t *manager);
 
-/// Selects the first shown candidate of every device that is usable. A device gets none when that one, or a
-/// row of it shown before, already carries a result. Unusable candidates, and the alternatives that
-/// manager_expand shows, are selected only by hand. The restore point is ticked along when anything is
-/// selected.
+/// Selects the first shown candidate of every device that the filters offer (drvitem_t::offered). A device
+/// gets none when that one, or a row of it shown before, already carries a result. What the views add, and
+/// the alternatives that manager_expand shows, are selected only by hand. The restore point is ticked along
+/// when anything is selected.
 void manager_selectall(manager_t *manager);
 void manager_selectnone(manager_t *manager);
 

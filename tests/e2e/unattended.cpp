@@ -232,12 +232,14 @@ static std::string installed_drivers()
 }
 
 // A snapshot of a computer with a touch screen whose only driver is made for Itanium, a touchpad whose only
-// driver is for notebooks of one maker, a network adapter whose driver is current, with an older one in both
-// archives, and a sound card with a newer driver, which every run installs.
+// driver is for notebooks of one maker, a camera that works and whose newer driver is signed for Windows XP
+// alone, a network adapter whose driver is current, with an older one in both archives, and a sound card with
+// a newer driver, which every run installs.
 static void viewbed_lay()
 {
     write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
     write_loosedriver({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
+    write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\", .osattr = "2:5.1"});
     copy_fixturepack(L"sound.7z");
     copy_fixturepack(L"network.7z");
     for (const wchar_t *name : {L"exnet.inf", L"exnet.cat", L"exnet.sys"})
@@ -251,6 +253,7 @@ static void viewbed_lay()
     const testdriver_t current = {.version = {15, 6, 2012, 2, 1, 0, 0}};
     REQUIRE(testcomputer_savesnapshot(
         {.devices = {device(L"Touch", L"EXAMPLE\\TOUCH_0001"), device(L"Pad", L"EXAMPLE\\PAD_0001"),
+                     device(L"Camera", L"EXAMPLE\\CAM_0001"),
                      device(L"Network", L"EXAMPLE\\NET_0001", current),
                      device(L"Sound", L"EXAMPLE\\SOUND_0001")}},
         L"pc.snp"));

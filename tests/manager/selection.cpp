@@ -188,6 +188,9 @@ TEST_CASE("select all passes over what only \"Show invalid\" shows, which can st
         {show, {{0x10, COMPAT_NO}, {0x10}}, "11", "01"},
         {show | FILTER_SHOW_ONE, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "10", "00"},
         {show, {{0x2A, COMPAT_NO}}, "1", "0"},
+        // Shown only because "Show invalid" also opens the rules: not signed for this Windows.
+        {show, {{0x22, COMPAT_YES}}, "1", "0"},
+        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_YES}, {0x22}}, "10", "00"},
     };
     for (const selectcase_t &test : cases) {
         const verdictworld_t device(test.show, test.verdicts);
