@@ -123,9 +123,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
     // Our own folder, where its link could not be removed.
     if (folder->disposable && path_islink(path_parent(folder->root)))
         return false;
-    // Below something that the run has created, everything is its own and nothing is a link.
-    if (!folder->missing.empty())
-        return true;
+    // Even below a folder that the run has created, what it adds is noted: one of the program's own folders
+    // may come to lie there, and then the folder does not go whole.
     for (size_t end = 0; end != std::wstring::npos;) {
         end = relative.find(L'\\', end + 1);
         const std::wstring level = relative.substr(0, end);
