@@ -243,6 +243,20 @@ TEST_CASE_FIXTURE(windowfixture_t,
     }
 }
 
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "a device that gains its first driver in a rescan that keeps the rows is shown")
+{
+    const realdevice_t camera(
+        {.name = L"Camera", .hardwareids = {L"EXAMPLE\\CAM_0001"}, .driver = testdriver_t{}});
+    REQUIRE(camera.added);
+    open();
+    write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\"});
+    // A device change keeps the rows' state, the row of the camera's hidden "no driver found" included.
+    PostMessageW(main, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    CHECK(window_awaitcolor(list, row(2), ROW_PLAIN));
+    CHECK(close() == 0);
+}
+
 TEST_CASE_FIXTURE(windowfixture_t, "a language file and a theme file take effect as they are saved")
 {
     const std::wstring language = L"tools\\QVR\\langs\\mine.txt";
