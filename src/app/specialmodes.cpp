@@ -37,9 +37,7 @@ void specialmode_install(const std::wstring &hwid, const std::wstring &infpath)
     installedid.file = system_expand(installedid.file);
     workfolder_t folder = workfolder_default();
     // The driver may have been unpacked into that very folder, and is not ours to remove.
-    const std::wstring source = path_parent(path_absolute(infpath));
-    if (folder_canonical(source).starts_with(folder_canonical(folder.root)))
-        workfolder_spare(&folder, source);
+    workfolder_spare(&folder, path_parent(path_absolute(infpath)));
     const driverresult_t result = driver_install(hwid, infpath, &folder);
     log_con("Ret: %X,%d\n", result.code, result.restart);
     workfolder_clean(&folder);

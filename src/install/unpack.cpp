@@ -152,13 +152,18 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
 static std::vector<std::wstring> unpack_listloose(const unpacker_t *unpacker, const job_t *job)
 {
     const std::wstring source = path_parent(path_join(job->packfolder, path_withoutroot(job->infdir)));
-    const std::wstring target = folder_canonical(unpacker->folder.root);
-    const bool target_inside = !folder_canonical(source).starts_with(target);
+    const std::wstring &target = unpacker->folder.root;
+    const bool target_inside = !folder_contains(target, source);
 
     std::vector<std::wstring> files;
+    std::wstring last_folder;
+    bool last_skipped = false;
     folder_walk(source, [&](const std::wstring &folder, const std::wstring &name) {
-        if (text_endswith_nocase(name, L".7z") ||
-            (target_inside && folder_canonical(folder).starts_with(target)))
+        if (folder != last_folder) {
+            last_folder = folder;
+            last_skipped = target_inside && folder_contains(target, folder);
+        }
+        if (last_skipped || text_endswith_nocase(name, L".7z"))
             return;
         files.push_back(path_withoutroot(path_join(folder, name).substr(job->packfolder.size())));
     });
@@ -183,7 +188,9 @@ static uint32_t unpack_copyloose(unpacker_t *unpacker, const job_t *job)
     if (!file_exists(job_getinfpath(job, job->packfolder)))
         return ERROR_FILE_NOT_FOUND;
     // Extracting to the program's own folder leads straight to its "drivers".
-    if (folder_canonical(job->packfolder) == folder_canonical(unpacker->folder.root))
+    folderid_t pack, target;
+    if (folder_identify(job->packfolder, &pack) && folder_identify(unpacker->folder.root, &target) &&
+        pack == target)
         return ARCHIVER_OK;
 
     const std::vector<std::wstring> files = unpack_listloose(unpacker, job);

@@ -10,7 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ranges>
+#include <set>
 #include <utility>
 
 constexpr wchar_t DEFAULT_NAME[] = L"QVR";
@@ -43,14 +45,6 @@ static bool path_islink(const std::wstring &full)
 static std::wstring folder_fullpath(const std::wstring &path)
 {
     return path_absolute(path.ends_with(L'\\') ? path : path + L'\\');
-}
-
-std::wstring folder_canonical(const std::wstring &path)
-{
-    const std::wstring full = folder_fullpath(path);
-    wchar_t expanded[TEXT_MAX + 1];
-    const DWORD length = GetLongPathNameW(full.c_str(), expanded, TEXT_MAX + 1);
-    return text_upper(length > 0 && length <= TEXT_MAX ? folder_fullpath(expanded) : full);
 }
 
 workfolder_t workfolder_at(const std::wstring &path)
@@ -89,19 +83,15 @@ workfolder_t workfolder_default()
 
 void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 {
-    if (other.empty())
-        return;
-    const std::wstring ours = folder_canonical(folder->root);
-    const std::wstring theirs = folder_canonical(other);
-    if (ours.starts_with(theirs) || theirs.starts_with(ours))
-        folder->spared.insert(theirs);
+    if (!other.empty() && (folder_contains(other, folder->root) || folder_contains(folder->root, other)))
+        folder->spared.push_back(other);
 }
 
+/// Whether a file that the run finds in its way may be written over, and not only moved aside.
 static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
 {
-    const auto holds_it = [&](const std::wstring &spared) {
-        return (folder_canonical(folder->root) + text_upper(relative)).starts_with(spared);
-    };
+    const std::wstring target = path_parent(folder->root + relative);
+    const auto holds_it = [&](const std::wstring &spared) { return folder_contains(spared, target); };
     return folder->keep && std::ranges::none_of(folder->spared, holds_it);
 }
 
@@ -113,7 +103,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
         aside += ASIDE_ENDING;
     if (!MoveFileW((root + relative).c_str(), (root + aside).c_str()))
         return false;
-    folder->added_keys.insert(text_upper(relative));
+    folder->written.emplace(text_upper(relative), relative);
     folder->displaced.push_back({relative, aside});
     return true;
 }
@@ -123,23 +113,22 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
     // Our own folder, where its link could not be removed.
     if (folder->disposable && path_islink(path_parent(folder->root)))
         return false;
-    // Even below a folder that the run has created, what it adds is noted: one of the program's own folders
-    // may come to lie there, and then the folder does not go whole.
+    // Each level that the run creates is noted, so that it can go alone where what holds it has to stay.
     for (size_t end = 0; end != std::wstring::npos;) {
         end = relative.find(L'\\', end + 1);
         const std::wstring level = relative.substr(0, end);
         std::wstring key = text_upper(level);
-        if (folder->added_keys.contains(key))
-            return true;
+        if (folder->written.contains(key))
+            continue;
         if (path_ismissing(folder->root + level)) {
-            folder->added_keys.insert(std::move(key));
-            folder->added.push_back(level);
-            return true;
+            folder->written.emplace(std::move(key), level);
+            continue;
         }
         if (path_islink(folder->root + level))
             return false;
     }
-    return folder_exists(path_verbatim(folder->root + relative)) || workfolder_mayreplace(folder, relative) ||
+    return folder->written.contains(text_upper(relative)) ||
+           folder_exists(path_verbatim(folder->root + relative)) || workfolder_mayreplace(folder, relative) ||
            workfolder_displace(folder, relative);
 }
 
@@ -171,7 +160,7 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
     for (const displaced_t &file : std::views::reverse(displaced)) {
         tree_remove(root + file.relative);
         if (MoveFileW((root + file.aside).c_str(), (root + file.relative).c_str())) {
-            folder->added_keys.erase(text_upper(file.relative));
+            folder->written.erase(text_upper(file.relative));
             restored.push_back(file.relative);
         } else {
             log_err("ERROR in workfolder_restore(): failed to put back '%ws'\n",
@@ -193,22 +182,22 @@ static std::vector<std::wstring> folders_inuse()
             data_dir};
 }
 
-/// Whether the folder goes with all that lies in it, and not only with what the run added.
-static bool workfolder_goeswhole(const workfolder_t *folder)
+/// The folders that must outlast the run and every folder above them, as they are on disk, whatever path
+/// names them: a folder with one of these ids holds something that has to stay.
+static std::set<folderid_t> workfolder_heldids(const workfolder_t *folder)
 {
-    // The program's own folders may fill during the run, even in a folder that the run has created.
-    const std::wstring root = folder_canonical(folder->root);
-    const auto lies_inside = [&](const std::wstring &used) {
-        return folder_canonical(used).starts_with(root);
-    };
-    if (std::ranges::any_of(folders_inuse(), lies_inside))
-        return false;
-    // Below a folder that the run has created, everything else is its own.
-    if (!folder->missing.empty())
-        return true;
-    // What earlier runs left in TEMP goes too; but a file of our name is somebody's, and so is a folder that
-    // holds drivers.
-    return folder->disposable && folder_exists(path_verbatim(folder->root)) && folder->spared.empty();
+    std::vector<std::wstring> held = folders_inuse();
+    held.insert(held.end(), folder->spared.begin(), folder->spared.end());
+    std::set<folderid_t> ids;
+    for (const std::wstring &path : held)
+        std::ranges::copy(folder_lineage(path), std::inserter(ids, ids.end()));
+    return ids;
+}
+
+static bool folder_isheld(const std::wstring &path, const std::set<folderid_t> &held)
+{
+    folderid_t id;
+    return folder_exists(path) && folder_identify(path, &id) && held.contains(id);
 }
 
 void workfolder_clean(workfolder_t *folder)
@@ -216,10 +205,23 @@ void workfolder_clean(workfolder_t *folder)
     workfolder_restore(folder);
     if (folder->keep)
         return;
-    for (const std::wstring &relative : folder->added)
-        tree_remove(path_verbatim(folder->root + relative));
-    if (workfolder_goeswhole(folder))
-        tree_remove(path_verbatim(path_parent(folder->root)));
+    const std::wstring root = path_verbatim(folder->root);
+    const std::set<folderid_t> held = workfolder_heldids(folder);
+    if (!folder->missing.empty() && !folder_isheld(root, held)) {
+        tree_remove(path_parent(root));
+    } else {
+        // The deepest first. A folder that the run created goes whole, unless something in it has to stay.
+        for (const std::wstring &relative : folder->written | std::views::reverse | std::views::values) {
+            const std::wstring path = root + relative;
+            if (folder_isheld(path, held))
+                RemoveDirectoryW(path.c_str());
+            else
+                tree_remove(path);
+        }
+    }
+    // Emptied, TEMP's folder is a leftover like those that the run created.
+    if (folder->disposable)
+        RemoveDirectoryW(root.c_str());
     // The folders above it go only if nobody else has come to use them.
     for (const std::wstring &level : folder->missing)
         RemoveDirectoryW(path_verbatim(level).c_str());

@@ -1,7 +1,7 @@
 // The folder that a run extracts into, and the account of what the run has put there and may remove again.
 #pragma once
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,18 +14,17 @@ struct displaced_t {
 struct workfolder_t {
     std::wstring path; ///< As it was given, for the log.
     std::wstring root; ///< The full path, with a closing backslash.
-    bool disposable;   ///< It is TEMP's folder of our name, where earlier runs leave what they extracted.
+    bool disposable;   ///< It is TEMP's folder of our name, which goes when nothing is left in it.
     bool keep;         ///< What the run writes is meant to stay, in place of what was there.
 
-    /// The folders of driverpacks and drivers that overlap with it, as folder_canonical spells them.
-    std::set<std::wstring> spared;
+    /// The folders of driverpacks and drivers that overlap with it on disk.
+    std::vector<std::wstring> spared;
 
     /// The folder itself and those above it, as far as they did not exist; the deepest first.
     std::vector<std::wstring> missing;
 
-    /// What the run added to a folder that existed, as upper-case paths below `root`, and as they are spelt.
-    std::set<std::wstring> added_keys;
-    std::vector<std::wstring> added;
+    /// Every file and folder that the run created below `root`, under its path in upper case, as it is spelt.
+    std::map<std::wstring, std::wstring> written;
 
     std::vector<displaced_t> displaced;
 };
@@ -48,12 +47,8 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 /// Puts back the files that were moved aside, in place of what the run wrote there, and returns their paths.
 std::vector<std::wstring> workfolder_restore(workfolder_t *folder);
 
-/// Restores the folder. Then, without `keep`, removes what the run added; and the whole folder, with all that
-/// lies in it, when the run created it, or when it is a disposable one that really is a folder, overlaps with
-/// nothing spared and holds none of the folders that the program is started from or works in. Links are
-/// removed, never followed.
+/// Restores the folder. Then, without `keep`, removes what the run created, and nothing else: a folder that
+/// it created goes whole, unless a folder that is spared, or that the program is started from or works in,
+/// lies in it; what was there before stays. A folder left empty goes when the run created it, and so does
+/// TEMP's. Links are removed, never followed.
 void workfolder_clean(workfolder_t *folder);
-
-/// The full path of a folder in the one spelling that can be compared: long names, upper case, and a
-/// closing backslash.
-[[nodiscard]] std::wstring folder_canonical(const std::wstring &path);

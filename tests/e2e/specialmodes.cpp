@@ -30,7 +30,8 @@ TEST_CASE("-7z runs the archiver and ends with its exit code, before any log is 
     CHECK_FALSE(path_exists(L"logs"));
 }
 
-TEST_CASE("-install really installs a driver, and removes the default folder whatever -extractdir says")
+TEST_CASE(
+    "-install really installs a driver, and takes its helper out of the default folder, not -extractdir")
 {
     const workspace_t workspace;
     const realdevice_t device({.name = L"Bridge", .hardwareids = {L"EXAMPLE\\BRIDGE_0001"}});
@@ -43,7 +44,7 @@ TEST_CASE("-install really installs a driver, and removes the default folder wha
                     {.environment = {{L"TEMP", workspace.path}}});
     CHECK(outcome.exitcode == 1);
     CHECK(realdevice_getdrivervalue(device.instance, L"ExampleVersion") == L"4.0.1.0");
-    CHECK_FALSE(path_exists(L"QVR"));
+    CHECK(list_folder(L"QVR") == std::vector<std::wstring>{L"leftover"});
     CHECK(folder_list(L"mine").size() == 1);
     CHECK(read_file(L"ids.txt").starts_with("EXAMPLE\\BRIDGE_0001"));
     CHECK_FALSE(path_exists(L"logs"));

@@ -202,6 +202,70 @@ TEST_CASE_FIXTURE(unattendedbed_t,
     CHECK(read_file(workspace.path + L"\\QVR\\notes.txt") == "mine");
 }
 
+TEST_CASE_FIXTURE(unattendedbed_t, "TEMP's QVR keeps what was in it, by whatever path the run names it")
+{
+    const std::wstring ours = workspace.path + L"\\QVR";
+    const std::wstring spelt_elsewhere = drive_hostspelling(ours);
+    std::vector<std::wstring> arguments = {L"-autoinstall", L"-nogui", L"-norestorepnt"};
+    std::vector<std::wstring> kept = {L"QVR\\notes.txt"};
+    uint32_t exitcode = 2;
+    write_file(L"QVR\\notes.txt", "mine");
+    SUBCASE("its driverpacks named by another drive")
+    {
+        copy_fixturepack(L"system.7z", L"QVR\\mydrivers");
+        arguments.push_back(L"-drp_dir:" + spelt_elsewhere + L"\\mydrivers");
+        kept.push_back(L"QVR\\mydrivers\\system.7z");
+    }
+    SUBCASE("started from it, with a verbatim TEMP")
+    {
+        copy_fixturepack(L"system.7z", L"QVR\\drivers");
+        write_file(L"QVR\\kfw.exe", read_file(built_path(L"dist/kfw.exe")));
+        write_file(L"QVR\\tools\\QVR\\themes\\mine.txt", "mine");
+        launch.environment[L"TEMP"] = L"\\\\?\\" + workspace.path;
+        launch.executable = ours + L"\\kfw.exe";
+        REQUIRE(SetCurrentDirectoryW(ours.c_str()));
+        kept.insert(kept.end(),
+                    {L"QVR\\kfw.exe", L"QVR\\drivers\\system.7z", L"QVR\\tools\\QVR\\themes\\mine.txt",
+                     L"QVR\\settings.cfg", L"QVR\\indexes\\QVR\\system.bin"});
+    }
+    SUBCASE("the program in it, named by another drive")
+    {
+        copy_fixturepack(L"system.7z");
+        write_file(L"QVR\\kfw.exe", read_file(built_path(L"dist/kfw.exe")));
+        launch.executable = spelt_elsewhere + L"\\kfw.exe";
+        arguments.push_back(L"-drp_dir:" + workspace.path + L"\\drivers");
+        kept.push_back(L"QVR\\kfw.exe");
+        mkdir_r(L"stick");
+        REQUIRE(SetCurrentDirectoryW(L"stick"));
+    }
+    SUBCASE("-install of a driver in it, named by another drive")
+    {
+        for (const wchar_t *name : {L"exbridge.inf", L"exbridge.cat", L"exbridge.sys"}) {
+            write_file(L"QVR\\mydrv\\" + std::wstring(name),
+                       read_file(fixture_path(L"packs/system/example/bridge/" + std::wstring(name))));
+            kept.push_back(L"QVR\\mydrv\\" + std::wstring(name));
+        }
+        arguments = {L"-install", L"EXAMPLE\\BRIDGE_0001", spelt_elsewhere + L"\\mydrv\\exbridge.inf"};
+        exitcode = 1;
+    }
+    SUBCASE("a folder of the user's that is named QVR")
+    {
+        copy_fixturepack(L"system.7z");
+        write_file(L"QVR\\letters\\one.txt", "mine");
+        kept.push_back(L"QVR\\letters\\one.txt");
+    }
+    const outcome_t outcome = program_run(arguments, launch);
+    REQUIRE(SetCurrentDirectoryW(workspace.path.c_str()));
+
+    CHECK_MESSAGE(outcome.exitcode == exitcode, outcome.log, outcome.output);
+    CHECK(installed_version(bridge) == L"4.0.1.0");
+    for (const std::wstring &path : kept)
+        CHECK_MESSAGE(path_exists(workspace.path + L'\\' + path), text_narrow(path));
+    CHECK(read_file(L"QVR\\notes.txt") == "mine");
+    CHECK_FALSE(path_exists(L"QVR\\example"));
+    CHECK_FALSE(path_exists(L"QVR\\install64.exe"));
+}
+
 TEST_CASE_FIXTURE(unattendedbed_t,
                   "a drive's root as the extraction folder is joined to names with one backslash")
 {

@@ -1,6 +1,8 @@
 #include "foundation/container.h"
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/text.h"
+#include "support/drive.h"
 #include "support/logcapture.h"
 #include "support/workspace.h"
 
@@ -135,4 +137,45 @@ TEST_CASE("a container that is foreign, cut short or announces another size is t
         write_file(L"file", test.first);
         CHECK(container_read(L"file", VERSION, true, &image) == test.second);
     }
+}
+
+TEST_CASE("folders are compared as they lie on disk, by whatever path names them")
+{
+    const workspace_t workspace;
+    mkdir_r(L"temp\\QVR\\mine");
+    mkdir_r(L"temp\\QVR2");
+    const std::wstring ours = workspace.path + L"\\temp\\QVR";
+    const testdrive_t drive(L'S', DRIVE_FIXED, ours);
+    const struct {
+        std::wstring outer;
+        std::wstring inner;
+        bool contains;
+    } cases[] = {
+        {ours, ours, true},
+        {ours, ours + L"\\mine", true},
+        {ours, ours + L"\\mine\\not yet\\made", true},
+        {ours, drive_hostspelling(ours + L"\\mine"), true},
+        {drive_hostspelling(ours), ours + L"\\mine", true},
+        {ours, L"\\\\?\\" + ours + L"\\mine", true},
+        {L"\\\\?\\" + ours + L"\\", ours + L"\\mine", true},
+        {ours, L"S:\\mine", true},
+        {L"S:\\", ours + L"\\mine", true},
+        {ours, workspace.path + L"/TEMP/qvr/../QVR/Mine/", true},
+        {ours + L"\\mine", ours, false},
+        {ours, workspace.path + L"\\temp\\QVR2", false},
+        {ours, drive_hostspelling(workspace.path + L"\\temp"), false},
+        {ours + L"\\not yet", ours + L"\\not yet", false},
+    };
+    for (const auto &[outer, inner, contains] : cases) {
+        INFO(text_narrow(outer + L" | " + inner));
+        CHECK(folder_contains(outer, inner) == contains);
+    }
+}
+
+TEST_CASE("a folder behind a link of the host's lies where the link leads, and where it stands")
+{
+    const std::wstring links = built_path(L"tests/links");
+    CHECK(folder_contains(links + L"\\outside", links + L"\\root\\away"));
+    CHECK(folder_contains(links + L"\\root", links + L"\\root\\away"));
+    CHECK_FALSE(folder_contains(links + L"\\root\\away", links + L"\\root"));
 }

@@ -4,6 +4,7 @@
 #include "foundation/system.h"
 #include "foundation/text.h"
 #include "install/archiver.h"
+#include "support/drive.h"
 #include "support/workspace.h"
 
 #include <doctest/doctest.h>
@@ -48,12 +49,8 @@ stagedvariable_t::~stagedvariable_t()
 bool stage_junction(const std::wstring &link, const std::wstring &target)
 {
     // Wine cannot make a junction, but shows a link of the host's as one, and starts the host's programs.
-    using tounix_t = char *(CDECL *)(const wchar_t *);
-    const auto tounix = reinterpret_cast<tounix_t>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!tounix)
-        return false;
-    std::wstring command = text_format(L"ln -s \"%S\" \"%S\"", tounix(target.c_str()), tounix(link.c_str()));
+    std::wstring command =
+        text_format(L"ln -s \"%S\" \"%S\"", drive_hostpath(target).c_str(), drive_hostpath(link).c_str());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

@@ -5,6 +5,7 @@
 #include "foundation/options.h"
 #include "foundation/text.h"
 #include "staging.h"
+#include "support/drive.h"
 #include "support/savedoptions.h"
 #include "support/workspace.h"
 
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <utility>
 
 static void run_writes(workfolder_t *folder, const std::wstring &relative)
@@ -69,27 +71,34 @@ TEST_CASE("a drive's root is never the run's own, even while the drive is away")
     CHECK(workfolder_at(L"C:").root == L"C:\\");
 }
 
-TEST_CASE("the default folder goes whole, unless driverpacks overlap with it")
+TEST_CASE("TEMP's folder keeps what was in it before the run, and goes when the run leaves it empty")
 {
-    const workspace_t workspace;
-    const stagedvariable_t temp(L"TEMP", workspace.path + L"\\temp\\");
     const struct {
-        const wchar_t *driverpacks;
-        bool kept;
-    } cases[] = {{L"drivers", false},
-                 {L"temp\\QVR2", false},
-                 {L"temp\\qvr", true},
-                 {L"temp/QVR/net", true},
-                 {L".", true}};
-    for (const auto &[driverpacks, kept] : cases) {
-        write_file(L"temp\\QVR\\net\\old.inf", "from before");
+        bool existed;
+        std::vector<std::wstring> before;
+        std::vector<std::wstring> left; ///< In the folder; empty when it is gone.
+    } cases[] = {
+        {false, {}, {}},
+        {true, {}, {}},
+        {true, {L"net\\old.inf"}, {L"net"}},
+        {true, {L"new.inf", L"notes.txt"}, {L"new.inf", L"notes.txt"}},
+    };
+    for (const auto &[existed, before, left] : cases) {
+        const workspace_t workspace;
+        const stagedvariable_t temp(L"TEMP", workspace.path + L"\\temp\\");
+        if (existed)
+            mkdir_r(L"temp\\QVR");
+        for (const std::wstring &file : before)
+            write_file(L"temp\\QVR\\" + file, "from before");
         workfolder_t folder = workfolder_default();
-        workfolder_spare(&folder, driverpacks);
-        run_writes(&folder, L"new.inf");
+        for (const wchar_t *file : {L"new.inf", L"net\\new.inf", L"sound\\a\\1.inf", L"install64.exe"})
+            run_writes(&folder, file);
         workfolder_clean(&folder);
-        CHECK(path_exists(L"temp\\QVR") == kept);
-        CHECK(path_exists(L"temp\\QVR\\net\\old.inf") == kept);
-        CHECK_FALSE(path_exists(L"temp\\QVR\\new.inf"));
+
+        CHECK(path_exists(L"temp\\QVR") == !left.empty());
+        CHECK(list_folder(L"temp\\QVR") == left);
+        for (const std::wstring &file : before)
+            CHECK(read_file(L"temp\\QVR\\" + file) == "from before");
     }
 }
 
@@ -117,7 +126,7 @@ TEST_CASE("nothing is written or deleted through a link")
     CHECK_FALSE(workfolder_claim(&folder, L"net\\a.inf"));
     workfolder_clean(&folder);
     CHECK(path_exists(L"precious\\letter.txt"));
-    CHECK_FALSE(path_exists(L"QVR\\old.inf"));
+    CHECK(path_exists(L"QVR\\old.inf"));
 }
 
 TEST_CASE("a link in the place of the default folder is taken away, or else nothing goes through it")
@@ -136,37 +145,48 @@ TEST_CASE("a link in the place of the default folder is taken away, or else noth
     CHECK(read_file(L"precious\\letter.txt") == "mine");
 }
 
-TEST_CASE("the default folder goes only in part where the program is run from it or works in it")
+TEST_CASE("TEMP's folder, made by the run, goes only in part where the program has come to work in it")
 {
     const workspace_t workspace;
     const savedoptions_t options;
+    mkdir_r(L"temp");
     const stagedvariable_t temp(L"TEMP", workspace.path + L"\\temp");
     const std::wstring ours = workspace.path + L"\\temp\\QVR\\";
+    const std::wstring elsewhere = drive_hostspelling(workspace.path + L"\\temp") + L"\\QVR\\";
     std::wstring current; // Stands for the current folder.
     const struct {
         std::wstring *folder;
-        const wchar_t *path;
+        std::wstring spelling;
+        std::wstring path;
         bool whole;
     } cases[] = {
-        {&index_dir, L"temp\\QVR\\indexes\\QVR", false}, {&output_dir, L"temp\\qvr\\txt", false},
-        {&log_dir_expanded, L"temp\\QVR", false},        {&data_dir, L"temp\\QVR\\tools\\QVR", false},
-        {&current, L"temp\\QVR\\stick", false},          {&log_dir_expanded, L"temp\\QVR_logs", true},
+        {&index_dir, L"temp\\QVR\\indexes\\QVR", L"temp\\QVR\\indexes\\QVR", false},
+        {&output_dir, L"temp\\qvr\\txt", L"temp\\QVR\\txt", false},
+        {&log_dir_expanded, L"temp\\QVR", L"temp\\QVR", false},
+        {&data_dir, elsewhere + L"tools\\QVR", ours + L"tools\\QVR", false},
+        {&current, elsewhere + L"stick", ours + L"stick", false},
+        {&index_dir, L"\\\\?\\" + ours + L"net\\indexes", ours + L"net\\indexes", false},
+        {&log_dir_expanded, L"temp\\QVR_logs", L"temp\\QVR_logs", true},
     };
-    for (const auto &[folder, path, whole] : cases) {
-        INFO(text_narrow(path));
-        write_file(ours + L"notes.txt", "mine");
-        const std::wstring previous = std::exchange(*folder, path);
-        if (folder == &current) {
-            mkdir_r(path);
-            REQUIRE(SetCurrentDirectoryW(path));
-        }
+    for (const auto &[folder, spelling, path, whole] : cases) {
+        INFO(text_narrow(spelling));
+        const std::wstring previous = std::exchange(*folder, spelling);
         workfolder_t default_folder = workfolder_default();
         run_writes(&default_folder, L"net\\a.inf");
+        run_writes(&default_folder, L"sound\\b.inf");
+        // The program makes its folder, and puts something in it.
+        write_file(path + L"\\notes.txt", "mine");
+        if (folder == &current)
+            REQUIRE(SetCurrentDirectoryW(spelling.c_str()));
         workfolder_clean(&default_folder);
-        *folder = previous;
         REQUIRE(SetCurrentDirectoryW(workspace.path.c_str()));
 
-        CHECK(path_exists(ours + L"notes.txt") == !whole);
-        CHECK_FALSE(path_exists(ours + L"net"));
+        CHECK(read_file(path + L"\\notes.txt") == "mine");
+        CHECK(path_exists(ours) == !whole);
+        CHECK_FALSE(path_exists(ours + L"sound"));
+        CHECK_FALSE(path_exists(ours + L"net\\a.inf"));
+        *folder = previous;
+        std::error_code ignored;
+        std::filesystem::remove_all(ours, ignored);
     }
 }

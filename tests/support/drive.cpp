@@ -5,6 +5,7 @@
 #include <doctest/doctest.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 
@@ -24,7 +25,7 @@ struct driverequest_t {
     char path[4096];
 };
 
-static std::string host_path(const std::wstring &path)
+std::string drive_hostpath(const std::wstring &path)
 {
     const FARPROC address = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
     REQUIRE(static_cast<bool>(address));
@@ -56,7 +57,7 @@ testdrive_t::testdrive_t(wchar_t drive_letter, UINT type, const std::wstring &fo
 {
     const std::wstring root = letter + std::wstring(L":\\");
     define_drive(letter, DRIVE_NO_ROOT_DIR, "");
-    REQUIRE(define_drive(letter, type, host_path(folder)));
+    REQUIRE(define_drive(letter, type, drive_hostpath(folder)));
     REQUIRE(GetDriveTypeW(root.c_str()) == type);
     REQUIRE(SetCurrentDirectoryW(root.c_str()));
 }
@@ -65,4 +66,14 @@ testdrive_t::~testdrive_t()
 {
     SetCurrentDirectoryW(previous_folder.c_str());
     define_drive(letter, DRIVE_NO_ROOT_DIR, "");
+}
+
+std::wstring drive_hostspelling(const std::wstring &path)
+{
+    const std::string host = drive_hostpath(path);
+    std::wstring spelling(host.size(), L'\0');
+    spelling.resize(
+        MultiByteToWideChar(CP_UTF8, 0, host.data(), host.size(), spelling.data(), spelling.size()));
+    std::ranges::replace(spelling, L'/', L'\\');
+    return L"Z:" + spelling;
 }

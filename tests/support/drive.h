@@ -16,3 +16,9 @@ struct testdrive_t {
     wchar_t letter;
     std::wstring previous_folder;
 };
+
+/// The path of a file or folder on the host, in UTF-8.
+[[nodiscard]] std::string drive_hostpath(const std::wstring &path);
+
+/// The same file or folder as Wine's drive Z:, which is the host's root, names it.
+[[nodiscard]] std::wstring drive_hostspelling(const std::wstring &path);
