@@ -40,6 +40,11 @@ std::vector<std::wstring_view> device_getallids(const device_t *device, const st
     return ids;
 }
 
+bool device_hasproblem(const device_t *device)
+{
+    return device->problem != 0 && device->problem != CM_PROB_DISABLED;
+}
+
 bool device_ismissing(const device_t *device, const state_t *state)
 {
     if (device->problem != 0)

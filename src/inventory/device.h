@@ -27,6 +27,9 @@ enum devicestatus_t : int {
 /// The hardware IDs followed by the compatible IDs.
 [[nodiscard]] std::vector<std::wstring_view> device_getallids(const device_t *device, const state_t *state);
 
+/// Whether the device reports a problem that a driver might mend: any but its having been disabled.
+[[nodiscard]] bool device_hasproblem(const device_t *device);
+
 /// Whether the device has a problem other than being disabled, or runs on the standard VGA driver.
 [[nodiscard]] bool device_ismissing(const device_t *device, const state_t *state);
 

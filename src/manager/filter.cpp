@@ -2,9 +2,11 @@
 #include "manager/selection.h"
 
 #include "foundation/options.h"
+#include "inventory/device.h"
 #include "vault/langkeys.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 struct filterpair_t {
@@ -41,11 +43,11 @@ bool hwidmatch_isusable(const hwidmatch_t *candidate)
     return candidate->compat != COMPAT_NO && candidate->decorscore > 0;
 }
 
-/// A device that works is offered only what is signed for this Windows, and among newer drivers no worse
-/// match.
+/// A device that works, or that the user has disabled, is offered only what is signed for this Windows, and
+/// among newer drivers no worse match.
 static bool hwidmatch_qualifies(const hwidmatch_t *candidate, uint32_t show)
 {
-    if ((show & FILTERS_OPEN) || candidate->devicematch->device->problem)
+    if ((show & FILTERS_OPEN) || device_hasproblem(candidate->devicematch->device))
         return true;
     return candidate->compat == COMPAT_SIGNED &&
            !((show & FILTER_SHOW_NEWER) && (candidate->status & STATUS_WORSE));
@@ -58,68 +60,74 @@ static bool hwidmatch_iswanted(const hwidmatch_t *candidate, uint32_t show)
     return status_matches(candidate->status, show, candidate_filters) && hwidmatch_qualifies(candidate, show);
 }
 
-/// The twin test of FILTER_SHOW_DUP: whether this filtering shows a copy of the INF before the duplicate.
-/// The rows before it already have their visibility from this pass.
-static bool duplicate_hasshowntwin(std::span<const drvitem_t> group, size_t position)
-{
-    const uint32_t checksum = hwidmatch_getinfchecksum(group[position].hwidmatch);
-    return std::ranges::any_of(group.first(position), [&](const drvitem_t &row) {
-        return row.visible && row.hwidmatch && hwidmatch_getinfchecksum(row.hwidmatch) == checksum;
-    });
-}
+/// Room that the filtering of one group after another takes over.
+struct filterscratch_t {
+    std::vector<drvitem_t> plain;
+    std::unordered_set<uint32_t> shown_infs; ///< Of the rows shown so far in the group.
+};
 
-static void group_filter(std::span<drvitem_t> group, uint32_t show)
+static void group_filter(std::span<drvitem_t> group, uint32_t show, filterscratch_t *scratch)
 {
     bool best_found = false;
-    for (size_t position = 0; position < group.size(); position++) {
-        drvitem_t *row = &group[position];
-        const hwidmatch_t *candidate = row->hwidmatch;
+    const bool with_twins = show & FILTER_SHOW_DUP;
+    std::unordered_set<uint32_t> &shown_infs = scratch->shown_infs;
+    shown_infs.clear();
+    for (drvitem_t &row : group) {
+        const hwidmatch_t *candidate = row.hwidmatch;
         if (!candidate) {
-            row->visible = status_matches(row->devicematch->status, show, notfound_filters);
+            row.visible = status_matches(row.devicematch->status, show, notfound_filters);
             continue;
         }
 
-        row->visible = row->checked || row->status;
-        if (!hwidmatch_isusable(candidate) && !(show & FILTER_SHOW_INVALID))
-            continue;
-        // A duplicate only ever stands beside its twin, so the view never decides which copy a device gets.
-        if (candidate->status & STATUS_DUP) {
-            if ((show & FILTER_SHOW_DUP) && duplicate_hasshowntwin(group, position))
-                row->visible = VISIBLE_SHOWN;
-            continue;
+        const uint32_t checksum = with_twins ? hwidmatch_getinfchecksum(candidate) : 0;
+        // What the filters offer is shown whatever the views add beside it.
+        row.visible = row.checked || row.status || row.offered;
+        if (hwidmatch_isusable(candidate) || (show & FILTER_SHOW_INVALID)) {
+            // A duplicate only ever stands beside its twin, so the view never decides which copy a device
+            // gets.
+            if (candidate->status & STATUS_DUP) {
+                if (with_twins && shown_infs.contains(checksum))
+                    row.visible = VISIBLE_SHOWN;
+            } else {
+                const bool wanted = !best_found && hwidmatch_iswanted(candidate, show);
+                if (wanted)
+                    row.visible = VISIBLE_SHOWN;
+                // Nothing that ranks below the installed driver's own date is offered as the best, shown or
+                // not.
+                if (show & FILTER_SHOW_ONE)
+                    best_found |= wanted || (candidate->status & STATUS_CURRENT);
+            }
         }
-        const bool wanted = !best_found && hwidmatch_iswanted(candidate, show);
-        if (wanted)
-            row->visible = VISIBLE_SHOWN;
-        // Nothing that ranks below the installed driver's own date is offered as the best, shown or not.
-        if (show & FILTER_SHOW_ONE)
-            best_found |= wanted || (candidate->status & STATUS_CURRENT);
+        if (with_twins && row.visible)
+            shown_infs.insert(checksum);
     }
 }
 
 /// Marks what the filters show of the device without the views, and before any selection or result keeps a
-/// row in view. `plain` is room for a copy of the rows.
-static void group_markoffered(std::span<drvitem_t> group, uint32_t show, std::vector<drvitem_t> *plain)
+/// row in view.
+static void group_markoffered(std::span<drvitem_t> group, uint32_t show, filterscratch_t *scratch)
 {
-    plain->assign(group.begin(), group.end());
-    for (drvitem_t &row : *plain) {
+    std::vector<drvitem_t> &plain = scratch->plain;
+    plain.assign(group.begin(), group.end());
+    for (drvitem_t &row : plain) {
         row.checked = false;
         row.status = 0;
+        row.offered = false;
     }
-    group_filter(*plain, show & ~FILTERS_VIEWONLY);
+    group_filter(plain, show & ~FILTERS_VIEWONLY, scratch);
     for (size_t position = 0; position < group.size(); position++)
-        group[position].offered = group[position].hwidmatch && (*plain)[position].visible;
+        group[position].offered = group[position].hwidmatch && plain[position].visible;
 }
 
 void manager_filter(manager_t *manager, uint32_t show)
 {
     const std::span<drvitem_t> rows = manager_devicerows(manager);
-    std::vector<drvitem_t> plain;
+    filterscratch_t scratch;
     for (auto begin = rows.begin(); begin != rows.end();) {
         const auto end = std::find_if(
             begin, rows.end(), [&](const drvitem_t &row) { return row.devicematch != begin->devicematch; });
-        group_markoffered({begin, end}, show, &plain);
-        group_filter({begin, end}, show);
+        group_markoffered({begin, end}, show, &scratch);
+        group_filter({begin, end}, show, &scratch);
         begin = end;
     }
 

@@ -297,10 +297,12 @@ static std::string installed_drivers()
 
 // A snapshot of a computer with a touch screen whose only driver is made for Itanium, a touchpad whose only
 // driver is for notebooks of one maker, a camera that works and whose newer driver is signed for Windows XP
-// alone, a network adapter whose driver is current, with an older one in both archives, and a sound card with
-// a newer driver, which every run installs.
+// alone, a network adapter whose driver is current, with an older one in both archives, a sound card with
+// a newer driver, and a scanner that lacks its driver, whose newer INF has only a section that no Windows of
+// this kind takes ([NTx86]): every run installs the sound driver and the scanner's older one.
 static void viewbed_lay()
 {
+    write_scannerdrivers();
     write_loosedriver({.ids = {"EXAMPLE\\TOUCH_0001"}, .folder = "touch\\", .decorations = {"NTia64"}});
     write_loosedriver({.ids = {"EXAMPLE\\PAD_0001"}, .folder = "Acer_nb\\Touchpad_Mouse\\"});
     write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\", .osattr = "2:5.1"});
@@ -315,18 +317,21 @@ static void viewbed_lay()
         return testdevice_t{.name = name, .hardwareids = {id}, .driver = driver};
     };
     const testdriver_t current = {.version = {15, 6, 2012, 2, 1, 0, 0}};
-    REQUIRE(testcomputer_savesnapshot(
-        {.devices = {device(L"Touch", L"EXAMPLE\\TOUCH_0001"), device(L"Pad", L"EXAMPLE\\PAD_0001"),
-                     device(L"Camera", L"EXAMPLE\\CAM_0001"),
-                     device(L"Network", L"EXAMPLE\\NET_0001", current),
-                     device(L"Sound", L"EXAMPLE\\SOUND_0001")}},
-        L"pc.snp"));
+    REQUIRE(testcomputer_savesnapshot({.devices = {device(L"Touch", L"EXAMPLE\\TOUCH_0001"),
+                                                   device(L"Pad", L"EXAMPLE\\PAD_0001"),
+                                                   device(L"Camera", L"EXAMPLE\\CAM_0001"),
+                                                   device(L"Network", L"EXAMPLE\\NET_0001", current),
+                                                   device(L"Sound", L"EXAMPLE\\SOUND_0001"),
+                                                   {.name = L"Scanner",
+                                                    .hardwareids = {L"EXAMPLE\\SCAN_0001"},
+                                                    .problem = PROBLEM_NODRIVER}}},
+                                      L"pc.snp"));
 }
 
 TEST_CASE("what only a view adds to the list is never installed by an unattended run")
 {
     for (const uint32_t show :
-         {FILTER_DEFAULT | FILTER_SHOW_INVALID, FILTER_DEFAULT | FILTER_SHOW_DUP,
+         {uint32_t{FILTER_DEFAULT}, FILTER_DEFAULT | FILTER_SHOW_INVALID, FILTER_DEFAULT | FILTER_SHOW_DUP,
           (FILTER_DEFAULT | FILTER_SHOW_INVALID | FILTER_SHOW_DUP) & ~FILTER_SHOW_ONE}) {
         CAPTURE(show);
         const workspace_t workspace;
@@ -334,8 +339,9 @@ TEST_CASE("what only a view adds to the list is never installed by an unattended
         const launch_t launch = fakenewdev_launch();
         const outcome_t outcome = program_run(
             {L"-autoinstall", L"-nogui", L"-ls:pc.snp", text_format(L"-filters:%u", show)}, launch);
-        CHECK_MESSAGE(outcome.exitcode == 1, outcome.log);
-        CHECK(installed_drivers() == "EXAMPLE\\SOUND_0001|sound\\exsound.inf\n");
+        CHECK_MESSAGE(outcome.exitcode == 2, outcome.log);
+        CHECK(installed_drivers() == "EXAMPLE\\SOUND_0001|sound\\exsound.inf\n"
+                                     "EXAMPLE\\SCAN_0001|old\\example.inf\n");
     }
 }
 
@@ -351,4 +357,32 @@ TEST_CASE("an unattended run that is shown only what \"Show invalid\" adds makes
     CHECK_MESSAGE(outcome.exitcode == 0, outcome.log);
     CHECK(contains(outcome.log, "Autoinstall rescan: 0 found\n"));
     CHECK_FALSE(contains(outcome.log, "rt rest point{ "));
+}
+
+TEST_CASE("a device that the user has disabled keeps its signed driver, and one that is broken does not")
+{
+    const struct {
+        uint32_t problem;
+        const char *installed;
+    } cases[] = {
+        {0, ""},
+        {PROBLEM_DISABLED, ""},
+        {PROBLEM_NODRIVER, "EXAMPLE\\CAM_0001|cam\\example.inf\n"},
+    };
+    for (const auto &[problem, installed] : cases) {
+        CAPTURE(problem);
+        const workspace_t workspace;
+        // Newer, but unsigned, and so of a worse rank than the signed driver that it runs.
+        write_loosedriver(
+            {.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\", .date = "06/15/2014", .catalogkey = ""});
+        REQUIRE(testcomputer_savesnapshot({.devices = {{.name = L"Camera",
+                                                        .hardwareids = {L"EXAMPLE\\CAM_0001"},
+                                                        .problem = problem,
+                                                        .driver = testdriver_t{}}}},
+                                          L"pc.snp"));
+        const outcome_t outcome =
+            program_run({L"-autoinstall", L"-nogui", L"-ls:pc.snp"}, fakenewdev_launch());
+        CHECK_MESSAGE(outcome.exitcode == (*installed ? 1 : 0), outcome.log);
+        CHECK(installed_drivers() == installed);
+    }
 }

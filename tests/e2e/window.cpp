@@ -202,6 +202,26 @@ TEST_CASE_FIXTURE(windowfixture_t,
     CHECK(close() == 1);
 }
 
+TEST_CASE_FIXTURE(
+    windowfixture_t,
+    "select all ticks the driver that fits, beside a newer one that only \"Show invalid\" shows")
+{
+    write_scannerdrivers();
+    REQUIRE(testcomputer_savesnapshot({.devices = {{.name = L"Scanner",
+                                                    .hardwareids = {L"EXAMPLE\\SCAN_0001"},
+                                                    .problem = PROBLEM_NODRIVER}}},
+                                      L"pc.snp"));
+    start({L"-ls:pc.snp", text_format(L"-filters:%d", FILTER_DEFAULT | FILTER_SHOW_INVALID)});
+    // Below the row of the snapshot, the two drivers.
+    REQUIRE(window_awaitcolor(list, row(2), ROW_PLAIN));
+
+    window_presswithctrl(main, 'A');
+    window_presswithctrl(main, 'I');
+    REQUIRE(await_call(0));
+    CHECK(fakenewdev_call(32, 0).ends_with("old\\example.inf"));
+    CHECK(close() == 1);
+}
+
 TEST_CASE_FIXTURE(windowfixture_t, "a filter can be changed in expert mode only, and is remembered")
 {
     open({text_format(L"-filters:%d", FILTER_SHOW_NEWER | FILTER_SHOW_ONE)});

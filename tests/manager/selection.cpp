@@ -75,8 +75,15 @@ TEST_CASE("an unlisted or worse candidate is offered only to a device with a pro
     const std::vector<verdict_t> doubtful = {
         {0x22, COMPAT_YES}, {0x24}, {0x10, COMPAT_YES}, {0x10, COMPAT_NO}};
     constexpr uint32_t newer = FILTER_SHOW_NEWER | FILTER_SHOW_MISSING;
-    CHECK(shown(newer, doubtful) == "0010");
-    CHECK(shown(newer, doubtful, PROBLEM_DISABLED) == "1110");
+    // A device that the user has disabled is not a broken one.
+    const struct {
+        uint32_t problem;
+        const char *shown;
+    } problems[] = {{0, "0010"}, {PROBLEM_DISABLED, "0010"}, {PROBLEM_NODRIVER, "1110"}, {10, "1110"}};
+    for (const auto &[problem, expected] : problems) {
+        CAPTURE(problem);
+        CHECK(shown(newer, doubtful, problem) == expected);
+    }
     CHECK(shown(newer | FILTER_SHOW_OLD, doubtful) == "1110");
     CHECK(shown(newer | FILTER_SHOW_WORSE_RANK, doubtful) == "1110");
     CHECK(shown(newer | FILTER_SHOW_INVALID, doubtful) == "1111");
@@ -186,11 +193,14 @@ TEST_CASE("select all passes over what only \"Show invalid\" shows, which can st
         {show, {{0x22, COMPAT_NO}, {0x22}}, "11", "01"},
         {show, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "11", "01"},
         {show, {{0x10, COMPAT_NO}, {0x10}}, "11", "01"},
-        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "10", "00"},
         {show, {{0x2A, COMPAT_NO}}, "1", "0"},
         // Shown only because "Show invalid" also opens the rules: not signed for this Windows.
         {show, {{0x22, COMPAT_YES}}, "1", "0"},
-        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_YES}, {0x22}}, "10", "00"},
+        // What the view adds takes no device's one place: the row offered without it stays beside it.
+        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_SIGNED, 0}, {0x22}}, "11", "01"},
+        {show | FILTER_SHOW_ONE, {{0x22, COMPAT_YES}, {0x22}}, "11", "01"},
+        {show | FILTER_SHOW_ONE, {{0x10, COMPAT_YES, 0}, {0x10, COMPAT_YES}}, "11", "01"},
+        {show | FILTER_SHOW_ONE, {{0x10, COMPAT_YES, 0}, {0x10, COMPAT_YES}, {0x10}}, "110", "010"},
     };
     for (const selectcase_t &test : cases) {
         const verdictworld_t device(test.show, test.verdicts);

@@ -26,11 +26,12 @@ std::string testinf_text(const testinf_t &inf)
     for (const std::string &id : inf.ids)
         line += "," + id;
 
-    std::string manufacturer = "\r\n[Manufacturer]\r\n%Maker%=Models";
+    std::string manufacturer = "\r\n[Manufacturer]\r\n%Maker%=" + inf.models;
     std::string models;
     for (const std::string &decoration : inf.decorations) {
         manufacturer += decoration.empty() ? "" : "," + decoration;
-        models += "\r\n[Models" + (decoration.empty() ? "" : "." + decoration) + "]\r\n" + line + "\r\n";
+        models +=
+            "\r\n[" + inf.models + (decoration.empty() ? "" : "." + decoration) + "]\r\n" + line + "\r\n";
     }
 
     std::string install = "\r\n[Install" + inf.installext + "]\r\nAddReg=Settings\r\n";

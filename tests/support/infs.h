@@ -23,6 +23,7 @@ struct testinf_t {
     int featurescore = -1; ///< -1 for none.
     std::string catalogkey = "CatalogFile";                     ///< Empty for an unsigned driver.
     std::string osattr = "2:5.1,2:5.2,2:6.0,2:6.1,2:6.2,2:6.3"; ///< Empty for no catalog file.
+    std::string models = "Models"; ///< The name of the models sections, before their decorations.
 };
 
 struct testpack_t {

@@ -144,3 +144,19 @@ void write_loosedriver(const testinf_t &inf)
     write_file(folder + text_widen(inf.name), testinf_text(inf));
     write_file(folder + text_widen(testinf_catalogname(inf)), catalog_bytes(inf.osattr));
 }
+
+void write_scannerdrivers()
+{
+    const testinf_t inf = {.ids = {"EXAMPLE\\SCAN_0001"}, .osattr = "2:5.1"};
+    testinf_t unfitting = inf;
+    unfitting.folder = "scan\\new\\";
+    unfitting.date = "06/15/2014";
+    unfitting.decorations = {""};
+    unfitting.models = "NTx86";
+    write_loosedriver(unfitting);
+    testinf_t fitting = inf;
+    fitting.folder = "scan\\old\\";
+    fitting.date = "06/15/2010";
+    fitting.decorations = {"NTamd64"};
+    write_loosedriver(fitting);
+}

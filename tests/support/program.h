@@ -65,3 +65,8 @@ void copy_fixturepack(const std::wstring &name, const std::wstring &folder = L"d
 
 /// Writes the INF and its catalog into the INF's folder below "drivers", as a loose driver.
 void write_loosedriver(const testinf_t &inf);
+
+/// Two loose drivers for a scanner, EXAMPLE\SCAN_0001, neither signed for Windows 7: in "scan\new\" a newer
+/// one whose only models section is [NTx86], which fits no Windows but scores nothing for its decoration, and
+/// in "scan\old\" an older one that 64-bit Windows takes.
+void write_scannerdrivers();
