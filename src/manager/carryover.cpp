@@ -61,15 +61,17 @@ static int32_t device_t::*rowref_devicefield(rowref_t ref)
     return rowref_text(ref, &device_t::Driver).empty() ? &device_t::DeviceDesc : &device_t::Driver;
 }
 
+/// Whether the two are the same entry of the same INF. An entry's number says nothing across loads: the loose
+/// files are indexed anew by every load, and a changed archive by the next.
 static bool candidates_aresame(const hwidmatch_t *a, const hwidmatch_t *b)
 {
-    // The loose files are indexed anew by every load, so the same position may hold another entry.
-    return a->hwid == b->hwid && hwidmatch_getinfchecksum(a) == hwidmatch_getinfchecksum(b) &&
+    return hwidmatch_getinfchecksum(a) == hwidmatch_getinfchecksum(b) &&
+           std::strcmp(hwidmatch_gethwid(a), hwidmatch_gethwid(b)) == 0 &&
            std::wcscmp(hwidmatch_getpackname(a), hwidmatch_getpackname(b)) == 0 &&
            std::wcscmp(hwidmatch_getpackpath(a), hwidmatch_getpackpath(b)) == 0 &&
            std::strcmp(hwidmatch_getinfdir(a), hwidmatch_getinfdir(b)) == 0 &&
            std::strcmp(hwidmatch_getinfname(a), hwidmatch_getinfname(b)) == 0 &&
-           std::strcmp(hwidmatch_gethwid(a), hwidmatch_gethwid(b)) == 0;
+           hwidmatch_getmodelsection(a) == hwidmatch_getmodelsection(b);
 }
 
 static bool drvitem_matches(rowref_t next, rowref_t old)
@@ -92,7 +94,9 @@ static size_t text_code(std::wstring_view text)
 
 static size_t rowref_candidatecode(rowref_t ref)
 {
-    return text_code(rowref_instance(ref)) + ref.row->hwidmatch->hwid;
+    const hwidmatch_t *candidate = ref.row->hwidmatch;
+    return text_code(rowref_instance(ref)) + std::hash<std::string_view>()(hwidmatch_gethwid(candidate)) +
+           hwidmatch_getinfchecksum(candidate);
 }
 
 static oldrows_t oldrows_make(const manager_t *manager)

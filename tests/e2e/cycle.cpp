@@ -2,6 +2,7 @@
 
 #include "foundation/text.h"
 #include "support/fakenewdev.h"
+#include "support/infs.h"
 #include "support/logcapture.h"
 #include "support/program.h"
 #include "support/realdevice.h"
@@ -100,4 +101,25 @@ TEST_CASE_FIXTURE(cyclefixture_t, "a snapshot's temporary folder is not where it
     CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0002|" + text_narrow(workspace.path) +
                                              "\\temp\\"));
     CHECK(await_path(L"finished"));
+}
+
+TEST_CASE("a driver is installed once, also when loose drivers come in while it is being installed")
+{
+    const workspace_t workspace;
+    const launch_t launch = fakenewdev_launch();
+    write_loosedriver({.ids = {"EXAMPLE\\SOUND_0001"}, .folder = "sound\\"});
+    REQUIRE(testcomputer_savesnapshot({.devices = {device_withid(L"CAM_0001"), device_withid(L"SOUND_0001")}},
+                                      L"pc.snp"));
+    fakenewdev_hold(32, 0, true);
+    const program_t program(unattended({L"-nogui", L"-ls:pc.snp"}), launch);
+    REQUIRE(await_path(L"newdev\\32-0.call"));
+
+    // Its entries come before those of the driver being installed, which are numbered anew.
+    write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\"});
+    fakenewdev_hold(32, 0, false);
+
+    CHECK(program_wait(&program) == 2);
+    CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0001|"));
+    CHECK(fakenewdev_call(32, 1).starts_with("EXAMPLE\\CAM_0001|"));
+    CHECK(fakenewdev_call(32, 2).empty());
 }
