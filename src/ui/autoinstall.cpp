@@ -19,10 +19,10 @@ static int autoinstall_select()
 
 finishcommand_t autoinstall_finishcommand()
 {
-    if (reboot_needed && reboot_wanted)
-        return {system_path(L"Shutdown.exe"), L"-r -t 15"};
-
     const std::wstring &command = reboot_needed ? finishrb_cmd : finish_cmd;
+    // The user's own command for a restart is how the user wants it done.
+    if (reboot_needed && reboot_wanted && command.empty())
+        return {system_path(L"Shutdown.exe"), L"-r -t 15"};
     if (command.empty())
         return {};
     return {system_path(L"cmd.exe"), L" /c " + command};

@@ -12,6 +12,6 @@ struct finishcommand_t {
 /// the cycle; without, it only makes the installer idle. The caller does not hold `sync`.
 void autoinstall_step();
 
-/// What the end of the cycle runs: `finish_cmd`, or when a driver needs a restart `finishrb_cmd`, or in
-/// place of that the restart itself when the user has ticked its checkbox.
+/// What the end of the cycle runs: `finish_cmd`, or when a driver needs a restart `finishrb_cmd`, or where
+/// that is not set and the user has ticked the reboot checkbox, the restart itself.
 [[nodiscard]] finishcommand_t autoinstall_finishcommand();

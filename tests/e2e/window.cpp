@@ -240,7 +240,7 @@ TEST_CASE_FIXTURE(windowfixture_t, "a filter can be changed in expert mode only,
 TEST_CASE_FIXTURE(windowfixture_t,
                   "the reboot checkbox installs nothing by itself, and ends an installation that is started")
 {
-    open_rebooting({L"-finish_cmd:md finished"});
+    open_rebooting({L"-finish_cmd:md finished", L"-finishrb_cmd:md restarted"});
     window_click(list, row_middle(1));
 
     SUBCASE("a device change")
@@ -260,6 +260,15 @@ TEST_CASE_FIXTURE(windowfixture_t,
         CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0001|"));
         CHECK(fakenewdev_call(32, 1).empty());
         CHECK(close() == 1);
+    }
+    SUBCASE("Install, with a driver that needs a restart")
+    {
+        // The user's own command for the restart, not the system's.
+        fakenewdev_answer(32, 0, {.restart = true});
+        window_click(main, INSTALL_BUTTON);
+        CHECK(wait_until([] { return path_exists(L"restarted"); }));
+        CHECK_FALSE(path_exists(L"finished"));
+        CHECK(close() == 0x40000001);
     }
 }
 
@@ -391,7 +400,7 @@ TEST_CASE_FIXTURE(windowfixture_t,
                   "an extraction with the reboot checkbox ticked ends as any extraction does")
 {
     mkdir_r(L"stick");
-    open_rebooting({L"-finish_cmd:md finished"});
+    open_rebooting({L"-finish_cmd:md finished", L"-finishrb_cmd:md restarted"});
     window_click(list, row_middle(1));
     PostMessageW(main, WM_COMMAND, CMD_EXTRACT, 0);
     dialog_choosefolder(&*program, path_absolute(L"stick"));

@@ -29,23 +29,36 @@ TEST_CASE("nothing in an ID can leave the query of the search address")
     CHECK(url_escape(L"").empty());
 }
 
-TEST_CASE("the computer restarts only when a driver needs it and the user has asked for it")
+TEST_CASE("after a driver that needs a restart, the user's command runs, or else the ticked restart")
 {
     const savedoptions_t options;
-    const auto command = [](bool needed, bool wanted) {
+    const std::wstring shutdown = system_path(L"Shutdown.exe") + L"|-r -t 15";
+    const std::wstring cmd = system_path(L"cmd.exe") + L"| /c ";
+    const struct {
+        bool needed;
+        bool wanted;
+        const wchar_t *finish;
+        const wchar_t *finish_restart;
+        std::wstring chosen;
+    } cases[] = {
+        {true, false, L"", L"", L"|"},
+        {true, true, L"", L"", shutdown},
+        {true, true, L"done", L"mine", cmd + L"mine"},
+        {true, false, L"done", L"mine", cmd + L"mine"},
+        {false, true, L"done", L"mine", cmd + L"done"},
+        {false, false, L"done", L"", cmd + L"done"},
+        {false, true, L"", L"mine", L"|"},
+    };
+    for (const auto &[needed, wanted, finish, finish_restart, chosen] : cases) {
+        CAPTURE(needed);
+        CAPTURE(wanted);
+        finish_cmd = finish;
+        finishrb_cmd = finish_restart;
         reboot_needed = needed;
         reboot_wanted = wanted;
-        const finishcommand_t chosen = autoinstall_finishcommand();
-        return chosen.program + L"|" + chosen.parameters;
-    };
-    CHECK(command(true, false) == L"|");
-
-    finish_cmd = L"done";
-    finishrb_cmd = L"mine";
-    CHECK(command(true, true) == system_path(L"Shutdown.exe") + L"|-r -t 15");
-    CHECK(command(true, false) == system_path(L"cmd.exe") + L"| /c mine");
-    CHECK(command(false, true) == system_path(L"cmd.exe") + L"| /c done");
-
-    // It is saved in the settings, and must be there for the next run.
-    CHECK(finishrb_cmd == L"mine");
+        const finishcommand_t command = autoinstall_finishcommand();
+        CHECK(command.program + L"|" + command.parameters == chosen);
+        // It is saved in the settings, and must be there for the next run.
+        CHECK(finishrb_cmd == finish_restart);
+    }
 }
