@@ -11,6 +11,7 @@
 #include "foundation/monitor.h"
 #include "foundation/options.h"
 #include "foundation/system.h"
+#include "foundation/systemlibrary.h"
 #include "install/install.h"
 #include "inventory/sysinfo.h"
 #include "manager/manager.h"
@@ -91,6 +92,7 @@ static void app_run(int show)
 
 int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/, int nShowCmd)
 {
+    systemlibrary_restrictsearch();
     console_init();
     timer_start(&time_total);
     timer_start(&time_startup);

@@ -48,14 +48,18 @@ TEST_CASE("the archiver's mail switch takes Mapi32.dll from the system folder, n
     CHECK(fakenewdev_loaded(32).empty());
 }
 
-TEST_CASE("a library that the system folder cannot give ends the run with its error code, in the log")
+TEST_CASE("a library that the system folder cannot give ends the run with its error code and its name")
 {
-    const workspace_t workspace;
     program_overridelibrary(L"kfw-nosetupapi.exe", L"setupapi", L"");
-    write_file(L"kfw-nosetupapi.exe", read_file(built_path(L"dist/kfw.exe")));
-
-    const outcome_t outcome =
-        program_run({L"-nogui", L"-noslowsysinfo"}, {.executable = L"kfw-nosetupapi.exe"});
-    CHECK(outcome.exitcode == ERROR_MOD_NOT_FOUND);
-    CHECK(contains(outcome.log, "ERROR with setupapi.dll:[126]"));
+    // newdev.dll, which -install loads first, is there, but lacks setupapi.dll in turn.
+    for (const std::vector<std::wstring> &arguments :
+         {std::vector<std::wstring>{L"-nogui", L"-noslowsysinfo"}, {L"-install", L"ID", L"a.inf"}}) {
+        INFO(text_narrow(arguments.front()));
+        const workspace_t workspace;
+        write_file(L"kfw-nosetupapi.exe", read_file(built_path(L"dist/kfw.exe")));
+        const outcome_t outcome = program_run(arguments, {.executable = L"kfw-nosetupapi.exe"});
+        const std::string told = outcome.log + outcome.output;
+        CHECK(outcome.exitcode == ERROR_MOD_NOT_FOUND);
+        CHECK_MESSAGE(contains(told, "ERROR with setupapi.dll:[126]"), told);
+    }
 }

@@ -2,9 +2,12 @@
 
 #include "foundation/options.h"
 #include "foundation/resource.h"
+#include "foundation/systemlibrary.h"
+#include "foundation/text.h"
 #include "foundation/thread.h"
 #include "support/logcapture.h"
 #include "support/savedoptions.h"
+#include "support/workspace.h"
 
 #include <doctest/doctest.h>
 
@@ -54,4 +57,33 @@ TEST_CASE("threads that change different flags lose no update")
     thread_join(thread, L"test", L"thread");
     CHECK(ours.lost + theirs.lost == 0);
     CHECK(flags.load() == (FLAG_REINDEX | FLAG_AUTOINSTALL));
+}
+
+// The search cannot be narrowed for one case alone, so these run in a process of their own, which the case
+// after them starts with a library beside it.
+TEST_CASE("(alone) a library beside the program is loaded by its name" * doctest::skip())
+{
+    CHECK(LoadLibraryW(L"standin.dll") != nullptr);
+}
+
+TEST_CASE("(alone) with the search restricted, a library beside the program is not loaded by its name" *
+          doctest::skip())
+{
+    systemlibrary_restrictsearch();
+    CHECK(LoadLibraryW(L"standin.dll") == nullptr);
+}
+
+TEST_CASE("once the program restricts the search, a library that lies beside it is not loaded by its name")
+{
+    const workspace_t workspace;
+    wchar_t self[MAX_PATH];
+    REQUIRE(GetModuleFileNameW(nullptr, self, MAX_PATH) > 0);
+    const std::wstring program = workspace.path + L"\\program\\test.exe";
+    write_file(program, read_file(self));
+    write_file(workspace.path + L"\\program\\standin.dll",
+               read_file(built_path(L"tests/newdev32/newdev.dll")));
+    for (const wchar_t *name : {L"a library beside", L"with the search restricted"}) {
+        CAPTURE(text_narrow(name));
+        CHECK(run_command(program, text_format(L"--no-skip -tc=\"(alone) %s*\"", name), SW_HIDE, true) == 0);
+    }
 }

@@ -50,6 +50,7 @@ PfnDliHook __pfnDliFailureHook2 = systemlibrary_delayhook<helper_fail>;
 
 int main()
 {
+    systemlibrary_restrictsearch();
     wprintf(L"Start\n");
     wprintf(L"Command: '%ls'\n", GetCommandLineW());
 
