@@ -1,4 +1,5 @@
-// Loading a million indexed IDs and matching a computer against them. matching.py makes both.
+// Loading a million indexed IDs and matching a computer against them, which matching.py makes, and ranking
+// the many candidates of one device.
 
 #include "bench/measure.h"
 #include "bench/packs.h"
@@ -8,6 +9,7 @@
 #include "matcher/matcher.h"
 #include "support/computer.h"
 #include "support/workspace.h"
+#include "support/world.h"
 
 #include <Lzma86.h>
 #include <doctest/doctest.h>
@@ -121,4 +123,68 @@ TEST_CASE("a million IDs and two hundred devices")
     bench_atmost("Peak memory, against twice the unpacked indexes plus 40 MB", memory.peak / allowed, 1);
     bench_note("%.1f MB in the whole process, for %.1f MB of indexes", memory.peak / MEGABYTE,
                unpacked / MEGABYTE);
+}
+
+constexpr int ranking_packs = 8;
+constexpr std::string_view ranked_id = "PCI\\VEN_1234&DEV_0001";
+
+/// INFs that differ in every key of the order, few values to a key, so that many of them tie. Each comes in
+/// two packs, so that half the candidates or more are duplicates: more where the checksums of two INFs meet.
+static std::vector<testpack_t> ranking_make_packs(int candidates)
+{
+    constexpr const char *dates[] = {"06/15/2012", "01/01/2010", "03/02/2011", "12/31/2009", "06/15/2013"};
+    constexpr int featurescores[] = {-1, 0, 0x80, 0xF0};
+    constexpr const char *decorations[] = {"NT", "NTamd64", "NTx86", "NT.6.1"};
+    constexpr const char *folders[] = {"drv\\", "7x64\\", "allx64\\", "xp\\"};
+
+    std::vector<testpack_t> packs;
+    for (int pack = 0; pack < ranking_packs; pack++)
+        packs.push_back({.name = text_format(L"pack%d.7z", pack)});
+    for (int candidate = 0; candidate < candidates; candidate++) {
+        const int inf = candidate / 2;
+        packs[candidate % ranking_packs].infs.push_back(
+            {.ids = {std::string(ranked_id)},
+             .description = text_format("Driver %d", inf % 50),
+             .folder = text_format("%s%d\\", folders[inf / 5 % 4], candidate),
+             .name = text_format("drv%d.inf", inf),
+             .date = dates[inf % 5],
+             .version = text_format("1.0.0.%d", inf),
+             .decorations = {decorations[inf / 3 % 4]},
+             .featurescore = featurescores[inf / 7 % 4]});
+    }
+    return packs;
+}
+
+/// Sorting the candidates of the bundle's one device, from the order in which they were found.
+static work_t ranking(testbundle_t *bundle, int candidates)
+{
+    matcher_free(&bundle->matcher);
+    matcher_init(&bundle->matcher, &bundle->state, &bundle->collection);
+    matcher_populate(&bundle->matcher);
+    const std::span<hwidmatch_t> found = matcher_candidates(&bundle->matcher, bundle->matcher.devices);
+    REQUIRE(std::ssize(found) == candidates);
+
+    const auto prepare = [=, copy = std::vector(found.begin(), found.end())] {
+        std::ranges::copy(copy, found.begin());
+    };
+    const auto run = [=] {
+        matcher_sort(&bundle->matcher);
+        REQUIRE(std::ranges::count_if(found, [](const hwidmatch_t &c) { return c.status & STATUS_DUP; }) >=
+                candidates / 2);
+    };
+    return {run, prepare};
+}
+
+TEST_CASE("one device with eight times the candidates")
+{
+    constexpr int few = 1000;
+    constexpr int many = 8000;
+    const testcomputer_t computer = {
+        .devices = {{.hardwareids = {text_widen(ranked_id)}, .driver = testdriver_t{}}}};
+    testbundle_t few_bundle(computer, ranking_make_packs(few));
+    testbundle_t many_bundle(computer, ranking_make_packs(many));
+
+    const std::vector<double> times = bench_time({ranking(&few_bundle, few), ranking(&many_bundle, many)});
+    bench_atmost("Ranking one device's 8,000 candidates against 1,000", times[1] / times[0], 12);
+    bench_note("%.2f ms against %.2f ms", times[1] * 1000, times[0] * 1000);
 }
