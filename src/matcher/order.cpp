@@ -1,13 +1,11 @@
-// The order of a device's candidates, and which of them repeat another.
-#include "matcher/matcher.h"
+#include "matcher/order.h"
 
 #include "foundation/log.h"
 
 #include <algorithm>
 #include <cstring>
 
-/// Whether `a` belongs before `b`.
-static bool hwidmatch_isbetter(const hwidmatch_t &a, const hwidmatch_t &b)
+bool hwidmatch_isbetter(const hwidmatch_t &a, const hwidmatch_t &b)
 {
     if (a.compat != b.compat)
         return a.compat > b.compat;
@@ -29,7 +27,7 @@ static bool hwidmatch_isduplicate(const hwidmatch_t *a, const hwidmatch_t *b)
            hwidmatch_getmodelsection(a) == hwidmatch_getmodelsection(b);
 }
 
-static void candidates_sort(std::span<hwidmatch_t> candidates)
+void candidates_sort(std::span<hwidmatch_t> candidates)
 {
     // A selection sort, because its exchanges decide among candidates that tie, and so which pack is used.
     for (auto place = candidates.begin(); place != candidates.end(); ++place)
