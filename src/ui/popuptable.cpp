@@ -120,23 +120,30 @@ static void table_widen(const textdata_t *td, std::span<const tablerow_t> rows, 
     }
 }
 
-/// Draws a heading and the rows under it, between `td->x` and `right`.
+static void table_drawrow(const textdata_t *td, const tablerow_t &row, const columnwidths_t &widths,
+                          int right)
+{
+    if (row.highlighted)
+        drawrect(td->hdc, td->x, td->y, right, td->y + TABLE_ROW_WY, HIGHLIGHT_FILL, HIGHLIGHT_OUTLINE, 1, 0);
+    int x = td->x;
+    for (int column = 0; column < COLUMN_COUNT; column++) {
+        textdata_draw(td, x, row.cells[column], row.color);
+        x += widths[column];
+    }
+}
+
+/// Draws a heading and the rows under it, between `td->x` and `right`. The rows from `bottom` down cannot be
+/// seen, and only take their room: a device may have thousands of candidates.
 static void table_draw(textdata_t *td, langkey_t heading, std::span<const tablerow_t> rows,
-                       const columnwidths_t &widths, int right)
+                       const columnwidths_t &widths, int right, int bottom)
 {
     textdata_draw(td, TABLE_HEADING_X, lang_text(heading), POPUP_TEXT_COLOR);
     td->y += TABLE_ROW_WY;
     td->maxsz = std::max(td->maxsz, textdata_measure(td, lang_text(heading)));
 
     for (const tablerow_t &row : rows) {
-        if (row.highlighted)
-            drawrect(td->hdc, td->x, td->y, right, td->y + TABLE_ROW_WY, HIGHLIGHT_FILL, HIGHLIGHT_OUTLINE, 1,
-                     0);
-        int x = td->x;
-        for (int column = 0; column < COLUMN_COUNT; column++) {
-            textdata_draw(td, x, row.cells[column], row.color);
-            x += widths[column];
-        }
+        if (td->y < bottom)
+            table_drawrow(td, row, widths, right);
         td->y += TABLE_ROW_WY;
     }
 }
@@ -156,10 +163,11 @@ SIZE popup_drvlist(const manager_t *manager, int32_t index, HDC hdc, const RECT 
 
     const int margin = theme_pixels(POPUP_OFSX);
     const int right = hscroll + frame.right - frame.left - margin;
+    const int bottom = frame.bottom - frame.top;
     td.x += hscroll;
-    table_draw(&td, STR_HINT_INSTDRV, installed, widths, right);
+    table_draw(&td, STR_HINT_INSTDRV, installed, widths, right, bottom);
     td.y += TABLE_ROW_WY;
-    table_draw(&td, STR_HINT_AVAILDRVS, candidates, widths, right);
+    table_draw(&td, STR_HINT_AVAILDRVS, candidates, widths, right, bottom);
 
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);

@@ -414,6 +414,44 @@ TEST_CASE("the table lists the device's candidates in columns that never overlap
     CHECK(table_rows(nodriver).front().front().at.y == top + 36);
 }
 
+/// Each text as its place and itself.
+static std::vector<std::wstring> drawing_places(const drawing_t &drawing, int below = INT_MAX)
+{
+    std::vector<std::wstring> places;
+    for (const drawntext_t &text : drawing.texts) {
+        if (text.at.y < below)
+            places.push_back(text_format(L"%d,%d ", text.at.x, text.at.y) + text.text);
+    }
+    return places;
+}
+
+TEST_CASE("rows below the popup's window are left out of the table, but still count for its size and columns")
+{
+    // The last candidate, the earliest, has the widest description.
+    std::vector<testinf_t> infs;
+    for (int i = 0; i < 40; i++) {
+        infs.push_back({.ids = {"X\\1"},
+                        .description = i == 39 ? "A description wider than every other" : "Short",
+                        .folder = text_format("%d\\", i),
+                        .date = text_format("01/01/%d", 2040 - i)});
+    }
+    const world_t world({.devices = {{.name = L"Many", .hardwareids = {L"X\\1"}, .driver = testdriver_t{}}}},
+                        {{.infs = infs}});
+    const int32_t row = world_findrow(L"Many");
+    const drawing_t whole = drawing_oftable(row, 0);
+    REQUIRE(table_rows(whole).size() == 41);
+
+    constexpr int window_height = 100;
+    const lockguard_t guard(&sync);
+    const drawing_t cut = drawing_record([&](HDC hdc, SIZE client) {
+        return popup_drvlist(manager_cur, row, hdc, {0, 0, client.cx, window_height}, 0);
+    });
+    CHECK(cut.size.cx == whole.size.cx);
+    CHECK(cut.size.cy == whole.size.cy);
+    CHECK(drawing_places(cut) == drawing_places(whole, window_height));
+    CHECK(table_rows(cut).size() < 10);
+}
+
 /// The popup of this thread, beside a window that covers the screen.
 struct popupfixture_t {
     popupfixture_t()
