@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
 constexpr int TABLE_ROW_WY = 12;
 constexpr int TABLE_HEADING_X = 10;
@@ -112,11 +113,17 @@ static std::vector<tablerow_t> table_candidates(const manager_t *manager, int32_
     return rows;
 }
 
+/// Most cells of a long table repeat a text above them, and measuring is what takes the time.
 static void table_widen(const textdata_t *td, std::span<const tablerow_t> rows, columnwidths_t *widths)
 {
+    std::unordered_map<std::wstring_view, int> measured;
     for (const tablerow_t &row : rows) {
-        for (int column = 0; column < COLUMN_COUNT; column++)
-            (*widths)[column] = std::max((*widths)[column], textdata_measure(td, row.cells[column]));
+        for (int column = 0; column < COLUMN_COUNT; column++) {
+            const auto [known, added] = measured.try_emplace(row.cells[column], 0);
+            if (added)
+                known->second = textdata_measure(td, row.cells[column]);
+            (*widths)[column] = std::max((*widths)[column], known->second);
+        }
     }
 }
 
