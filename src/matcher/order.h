@@ -5,8 +5,8 @@
 
 #include <span>
 
-/// Whether `a` belongs before `b`: by compatibility, score, date, decoration, folder and status, the first of
-/// them that differs deciding. Candidates that none of them tells apart tie.
+/// Whether `a` belongs before `b`: by compatibility, score, date, decoration, folder and status without
+/// STATUS_DUP, the first of them that differs deciding. Candidates that none of them tells apart tie.
 [[nodiscard]] bool hwidmatch_isbetter(const hwidmatch_t &a, const hwidmatch_t &b);
 
 /// Orders one device's candidates best first, and marks with STATUS_DUP each that has the ID and models
