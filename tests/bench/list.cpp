@@ -42,17 +42,22 @@ static testcomputer_t make_computer(listshape_t shape)
     return computer;
 }
 
-static std::vector<testpack_t> make_packs(listshape_t shape)
+/// With `copies`, each INF lies in that many packs, and all but one of its candidates are duplicates.
+static std::vector<testpack_t> make_packs(listshape_t shape, int copies = 1)
 {
     std::vector<testpack_t> packs;
     for (int pack = 0; pack < pack_count; pack++)
         packs.push_back({.name = text_format(L"pack%d.7z", pack)});
     for (int device = 0; device < shape.devices; device++) {
-        for (int candidate = 0; candidate < shape.candidates; candidate++) {
-            packs[(device + candidate) % pack_count].infs.push_back(
-                {.ids = {device_id(device)},
-                 .folder = text_format("device%d\\%d\\", device, candidate),
-                 .version = text_format("2.0.0.%d", candidate)});
+        for (int candidate = 0; candidate < shape.candidates / copies; candidate++) {
+            for (int copy = 0; copy < copies; copy++) {
+                packs[(device + candidate + copy) % pack_count].infs.push_back(
+                    {.ids = {device_id(device)},
+                     // The checksum of an INF is no more than a sum, and copies must differ from the others.
+                     .description = "Example driver" + std::string(copies > 1 ? candidate : 0, '+'),
+                     .folder = text_format("device%d\\%d\\", device, candidate),
+                     .version = text_format("2.0.0.%d", candidate)});
+            }
         }
     }
     return packs;
@@ -97,6 +102,31 @@ TEST_CASE("populating, filtering, carrying over and laying out")
 {
     measure_growth("A list of 5,000 rows against 500, with ten times the devices", {50, 10}, {500, 10});
     measure_growth("A list of 5,000 rows against 500, with ten times the candidates", {10, 50}, {10, 500});
+}
+
+TEST_CASE("showing duplicates")
+{
+    constexpr listshape_t few = {10, 600};
+    constexpr listshape_t many = {10, 6000};
+    testbundle_t few_rows(make_computer(few), make_packs(few, 2));
+    testbundle_t many_rows(make_computer(many), make_packs(many, 2));
+    const world_t world({});
+    verbose = 0;
+    // Every row is shown: each duplicate beside its twin.
+    const auto filtering = [](testbundle_t *bundle, listshape_t shape) {
+        const auto prepare = [=] { manager_switch(&bundle->matcher); };
+        const auto run = [=] {
+            manager_filter(manager_cur, all_rows);
+            REQUIRE(std::ranges::count(manager_devicerows(manager_cur), VISIBLE_SHOWN, &drvitem_t::visible) ==
+                    shape.devices * shape.candidates);
+        };
+        return work_t{run, prepare};
+    };
+
+    const std::vector<double> times = bench_time({filtering(&few_rows, few), filtering(&many_rows, many)});
+    bench_atmost("Filtering 60,000 candidates against 6,000, half of them copies that are shown",
+                 times[1] / times[0], 15);
+    bench_note("%.2f ms against %.2f ms", times[1] * 1000, times[0] * 1000);
 }
 
 /// Paints the middle of the list, with every row shown.
