@@ -144,7 +144,11 @@ TEST_CASE("folders are compared as they lie on disk, by whatever path names them
     const workspace_t workspace;
     mkdir_r(L"temp\\QVR\\mine");
     mkdir_r(L"temp\\QVR2");
+    mkdir_r(L"temp\\QVR\\a folder of long name");
     const std::wstring ours = workspace.path + L"\\temp\\QVR";
+    wchar_t shortname[MAX_PATH] = L"";
+    REQUIRE(GetShortPathNameW((ours + L"\\a folder of long name").c_str(), shortname, MAX_PATH) > 0);
+    REQUIRE(std::wstring_view(shortname).find(L'~') != std::wstring_view::npos);
     const testdrive_t drive(L'S', DRIVE_FIXED, ours);
     const struct {
         std::wstring outer;
@@ -159,6 +163,8 @@ TEST_CASE("folders are compared as they lie on disk, by whatever path names them
         {ours, L"\\\\?\\" + ours + L"\\mine", true},
         {L"\\\\?\\" + ours + L"\\", ours + L"\\mine", true},
         {ours, L"S:\\mine", true},
+        {ours + L"\\a folder of long name", shortname, true},
+        {shortname, ours + L"\\A FOLDER OF LONG NAME\\x", true},
         {L"S:\\", ours + L"\\mine", true},
         {ours, workspace.path + L"/TEMP/qvr/../QVR/Mine/", true},
         {ours + L"\\mine", ours, false},

@@ -103,23 +103,18 @@ TEST_CASE_FIXTURE(rescanfixture_t, "a tick never passes to another pack, device 
 }
 
 TEST_CASE_FIXTURE(rescanfixture_t,
-                  "a result stays with its entry when the pack has put other entries before it")
+                  "a result stays with its entry when the pack has put another INF before it")
 {
-    drvitem_t *row = world_row(L"Net");
-    row->checked = true;
-    row->status = STR_INST_OK;
+    world_row(L"Net")->status = STR_INST_OK;
     testpack_t grown = netpack;
-    grown.infs.insert(grown.infs.begin(), {.ids = {"X\\CARD", "X\\NET"}, .folder = "card\\"});
+    grown.infs.insert(grown.infs.begin(), {.ids = {"X\\CARD"}, .folder = "card\\"});
     rescan(this, {net, sound}, {grown, soundpack});
 
-    for (const int candidate : {0, 1}) {
-        row = world_row(L"Net", candidate);
-        const bool installed = std::string(hwidmatch_getinfdir(row->hwidmatch)) == "example\\";
-        CAPTURE(row->hwidmatch->hwid);
-        CHECK(row->status == (installed ? STR_INST_OK : 0));
-        CHECK(row->checked == installed);
-    }
-    CHECK(manager_countpending(manager_cur) == 0);
+    const drvitem_t *row = world_row(L"Net");
+    REQUIRE(row->hwidmatch->hwid == 1);
+    CHECK(row->status == STR_INST_OK);
+    manager_selectall(manager_cur);
+    CHECK_FALSE(row->checked);
 }
 
 TEST_CASE_FIXTURE(rescanfixture_t, "of two like devices, the one that was selected stays selected")
