@@ -6,6 +6,7 @@
 #include "vault/langkeys.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 bool drvitem_ispending(const drvitem_t *row)
 {
@@ -35,13 +36,18 @@ static bool drvitem_isoffered(const drvitem_t &row)
 
 void manager_selectall(manager_t *manager)
 {
+    // A result settles its device, whichever of its rows has it: another copy of the driver may have come to
+    // rank above the one installed.
+    std::unordered_set<int32_t> settled;
+    for (const drvitem_t &row : manager_devicerows(manager)) {
+        if (row.hwidmatch && row.status)
+            settled.insert(row.group);
+    }
     int32_t last_group = -1;
     bool any_selected = false;
     for (drvitem_t &row : manager_devicerows(manager)) {
-        // A result settles its device.
-        const bool eligible = row.hwidmatch && (drvitem_isoffered(row) || row.status);
-        const bool leads = row.visible && eligible && row.group != last_group;
-        row.checked = leads && !row.status;
+        const bool leads = row.visible && row.hwidmatch && drvitem_isoffered(row) && row.group != last_group;
+        row.checked = leads && !settled.contains(row.group);
         any_selected |= row.checked;
         if (leads)
             last_group = row.group;

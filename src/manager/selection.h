@@ -14,7 +14,7 @@ void manager_filter(manager_t *manager, uint32_t show);
 [[nodiscard]] int manager_countpending(const manager_t *manager);
 
 /// Selects the first shown candidate of every device that the filters offer (drvitem_t::offered). A device
-/// gets none when that one, or a row of it shown before, already carries a result. What the views add, and
+/// gets none when any of its rows already carries a result. What the views add, and
 /// the alternatives that manager_expand shows, are selected only by hand. The restore point is ticked along
 /// when anything is selected.
 void manager_selectall(manager_t *manager);

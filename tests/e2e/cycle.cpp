@@ -105,21 +105,31 @@ TEST_CASE_FIXTURE(cyclefixture_t, "a snapshot's temporary folder is not where it
 
 TEST_CASE("a driver is installed once, also when loose drivers come in while it is being installed")
 {
-    const workspace_t workspace;
-    const launch_t launch = fakenewdev_launch();
-    write_loosedriver({.ids = {"EXAMPLE\\SOUND_0001"}, .folder = "sound\\"});
-    REQUIRE(testcomputer_savesnapshot({.devices = {device_withid(L"CAM_0001"), device_withid(L"SOUND_0001")}},
-                                      L"pc.snp"));
-    fakenewdev_hold(32, 0, true);
-    const program_t program(unattended({L"-nogui", L"-ls:pc.snp"}), launch);
-    REQUIRE(await_path(L"newdev\\32-0.call"));
+    // Each comes before the driver being installed, whose entries are numbered anew.
+    const struct {
+        testinf_t arriving;
+        std::vector<std::string> installed;
+    } cases[] = {
+        {{.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\"}, {"EXAMPLE\\SOUND_0001|", "EXAMPLE\\CAM_0001|"}},
+        // A copy of it, which then ranks above the one installed.
+        {{.ids = {"EXAMPLE\\SOUND_0001"}, .folder = "a_sound\\"}, {"EXAMPLE\\SOUND_0001|"}},
+    };
+    for (const auto &[arriving, installed] : cases) {
+        CAPTURE(arriving.folder);
+        const workspace_t workspace;
+        const launch_t launch = fakenewdev_launch();
+        write_loosedriver({.ids = {"EXAMPLE\\SOUND_0001"}, .folder = "sound\\"});
+        REQUIRE(testcomputer_savesnapshot(
+            {.devices = {device_withid(L"CAM_0001"), device_withid(L"SOUND_0001")}}, L"pc.snp"));
+        fakenewdev_hold(32, 0, true);
+        const program_t program(unattended({L"-nogui", L"-ls:pc.snp"}), launch);
+        REQUIRE(await_path(L"newdev\\32-0.call"));
+        write_loosedriver(arriving);
+        fakenewdev_hold(32, 0, false);
 
-    // Its entries come before those of the driver being installed, which are numbered anew.
-    write_loosedriver({.ids = {"EXAMPLE\\CAM_0001"}, .folder = "cam\\"});
-    fakenewdev_hold(32, 0, false);
-
-    CHECK(program_wait(&program) == 2);
-    CHECK(fakenewdev_call(32, 0).starts_with("EXAMPLE\\SOUND_0001|"));
-    CHECK(fakenewdev_call(32, 1).starts_with("EXAMPLE\\CAM_0001|"));
-    CHECK(fakenewdev_call(32, 2).empty());
+        CHECK(program_wait(&program) == installed.size());
+        for (size_t call = 0; call < installed.size(); call++)
+            CHECK(fakenewdev_call(32, call).starts_with(installed[call]));
+        CHECK(fakenewdev_call(32, installed.size()).empty());
+    }
 }

@@ -160,7 +160,8 @@ TEST_CASE_FIXTURE(listfixture_t, "the list offers a restore point or says that t
     CHECK(offers(FILTER_DEFAULT) == std::pair(0, 0));
 }
 
-TEST_CASE_FIXTURE(listfixture_t, "select all takes each device's first shown row, unless that has a result")
+TEST_CASE_FIXTURE(listfixture_t,
+                  "select all takes each device's first shown row, unless a row of it has a result")
 {
     manager_filter(manager_cur, FILTER_DEFAULT & ~FILTER_SHOW_ONE);
     world_row(L"Net", 1)->checked = true;
@@ -173,11 +174,15 @@ TEST_CASE_FIXTURE(listfixture_t, "select all takes each device's first shown row
     CHECK(column(&drvitem_t::checked) == "00000");
     CHECK_FALSE(restorepoint->checked);
 
-    world_row(L"Net")->status = STR_INST_FAILED;
-    restorepoint->status = STR_REST_CREATED;
-    manager_selectall(manager_cur);
-    CHECK(column(&drvitem_t::checked) == "00010");
-    CHECK_FALSE(restorepoint->checked);
+    for (const int installed : {0, 1}) {
+        CAPTURE(installed);
+        world_row(L"Net", installed)->status = STR_INST_FAILED;
+        restorepoint->status = STR_REST_CREATED;
+        manager_selectall(manager_cur);
+        CHECK(column(&drvitem_t::checked) == "00010");
+        CHECK_FALSE(restorepoint->checked);
+        world_row(L"Net", installed)->status = 0;
+    }
 }
 
 TEST_CASE("select all passes over what only \"Show invalid\" shows, which can still be ticked by hand")
