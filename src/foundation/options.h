@@ -89,6 +89,9 @@ inline std::atomic<uint32_t> install_mode;
 inline std::atomic<int32_t> install_item; ///< The row being processed, 0 for none; changed under `sync`.
 inline std::atomic<bool> reboot_needed;   ///< A driver has asked for a restart; never cleared.
 inline std::atomic<bool> reboot_wanted;   ///< The checkbox "Reboot PC after installation".
+/// The unattended cycle goes on from an installation that the user started with that box ticked, and so
+/// installs what the user ticked, not what Select all would.
+inline std::atomic<bool> autoinstall_byhand;
 
 // Fixed once start-up is over.
 inline std::wstring drp_dir = L"drivers";

@@ -232,6 +232,8 @@ bool install_start(uint32_t mode, const std::wstring &destination)
     install_mode = mode | RESCAN_KEEPSTATE;
     install_state = INSTALL_RUNNING;
     // The reboot checkbox says how an installation ends, not an extraction.
+    if (!(flags & FLAG_AUTOINSTALL))
+        autoinstall_byhand = reboot_wanted && installing;
     if (reboot_wanted && installing)
         flags |= FLAG_AUTOINSTALL;
 

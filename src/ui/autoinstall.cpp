@@ -10,9 +10,10 @@
 /// Returns how many rows the next pass would process.
 static int autoinstall_select()
 {
-    // Who ticks the reboot checkbox is at the window, and makes the selection.
+    // Who starts an installation with the reboot checkbox ticked is at the window, and makes the selection.
+    // Ticking it during a cycle of -autoinstall changes only how that ends.
     const lockguard_t guard(&sync);
-    if (!reboot_wanted)
+    if (!autoinstall_byhand)
         manager_selectall(manager_cur);
     return manager_countpending(manager_cur);
 }

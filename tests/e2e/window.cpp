@@ -38,6 +38,7 @@ constexpr POINT EXPERT_CHECKBOX = {70, 222};
 constexpr POINT NEWER_CHECKBOX = {70, 376};
 constexpr RECT SELECT_ALL_LABEL = {20, 101, 120, 111};
 constexpr int EXPANDER_X = 660;
+constexpr POINT REBOOT_CHECKBOX = {70, 53}; ///< With the theme of windowfixture_t::with_options.
 
 /// In the list's n-th row, clear of its texts. It is so near the bottom that a row which slides down from
 /// above has as good as arrived when it gets there.
@@ -81,15 +82,21 @@ struct windowfixture_t {
         REQUIRE(window_awaitcolor(list, row(2), BACKGROUND));
     }
 
-    /// With a theme that shows the options, and "Reboot PC after installation" ticked there.
-    void open_rebooting(std::vector<std::wstring> arguments)
+    /// The arguments, with a theme that shows the options, where "Reboot PC after installation" is at
+    /// REBOOT_CHECKBOX.
+    static std::vector<std::wstring> with_options(std::vector<std::wstring> arguments)
     {
         write_file(L"tools\\QVR\\themes\\options.txt",
                    "THEME_NAME = \"Options\"\nPANEL12_OFSX = 10\nPANEL12_OFSY = 10\n"
                    "PANEL12_WY = 16\nPANEL1_WY = 0\n");
         arguments.push_back(L"-theme:Options");
-        open(arguments);
-        constexpr POINT REBOOT_CHECKBOX = {70, 53};
+        return arguments;
+    }
+
+    /// With "Reboot PC after installation" ticked.
+    void open_rebooting(const std::vector<std::wstring> &arguments)
+    {
+        open(with_options(arguments));
         window_click(main, REBOOT_CHECKBOX);
     }
 
@@ -270,6 +277,25 @@ TEST_CASE_FIXTURE(windowfixture_t,
         CHECK_FALSE(path_exists(L"finished"));
         CHECK(close() == 0x40000001);
     }
+}
+
+TEST_CASE_FIXTURE(windowfixture_t,
+                  "ticking the reboot checkbox during -autoinstall changes only how that ends")
+{
+    copy_fixturepack(L"system.7z");
+    fakenewdev_hold(32, 0, true);
+    start(with_options({L"-autoinstall", L"-finish_cmd:md finished"}));
+    REQUIRE(await_call(0));
+    window_click(main, REBOOT_CHECKBOX);
+    const realdevice_t bridge({.name = L"Bridge", .hardwareids = {L"EXAMPLE\\BRIDGE_0001"}});
+    REQUIRE(bridge.added);
+    fakenewdev_hold(32, 0, false);
+
+    // The next pass takes the driver of the device that came meanwhile, as it would without the tick.
+    REQUIRE(await_call(2));
+    CHECK(fakenewdev_call(32, 2).starts_with("EXAMPLE\\BRIDGE_0001|"));
+    CHECK(wait_until([] { return path_exists(L"finished"); }));
+    CHECK(close() == 3);
 }
 
 TEST_CASE_FIXTURE(windowfixture_t,

@@ -23,9 +23,9 @@ static std::vector<std::function<void()>> restorers_of(auto *...variables)
 savedoptions_t::savedoptions_t()
     : restorers(restorers_of(&verbose, &flags, &filters, &virtual_arch, &virtual_os_version, &runmode,
                              &exitcode, &install_state, &install_mode, &install_item, &reboot_needed,
-                             &reboot_wanted, &drp_dir, &index_dir, &output_dir, &data_dir, &log_dir,
-                             &log_dir_expanded, &extractdir, &finish_cmd, &finishrb_cmd, &installedid,
-                             &curlang, &curtheme, &expertmode, &drpext_dir, &state_file))
+                             &reboot_wanted, &autoinstall_byhand, &drp_dir, &index_dir, &output_dir,
+                             &data_dir, &log_dir, &log_dir_expanded, &extractdir, &finish_cmd, &finishrb_cmd,
+                             &installedid, &curlang, &curtheme, &expertmode, &drpext_dir, &state_file))
 {
 }
 

@@ -365,8 +365,10 @@ TEST_CASE_FIXTURE(guifixture_t, "one dropped folder or snapshot is taken, and no
 
 TEST_CASE_FIXTURE(guifixture_t, "only a hand-over that was asked for after the pass can end the cycle")
 {
+    // A cycle that the user started with the reboot checkbox ticked, which installs what the user ticked.
     flags |= FLAG_AUTOINSTALL | FLAG_AUTOCLOSE;
     reboot_wanted = true;
+    autoinstall_byhand = true;
     for (const installstate_t state : {INSTALL_RUNNING, INSTALL_STOPPING, INSTALL_FINISHED}) {
         install_state = state;
         testgui_handover(&shorter);
