@@ -132,18 +132,58 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative)
            workfolder_displace(folder, relative);
 }
 
-static void tree_remove(const std::wstring &path)
+/// The folders that the program is run from and works in.
+static std::vector<std::wstring> folders_inuse()
+{
+    return {path_parent(system_modulepath()),
+            path_absolute(L"."),
+            index_dir,
+            output_dir,
+            log_dir_expanded,
+            data_dir};
+}
+
+/// The folders that must outlast the run, as they are on disk, whatever path names them.
+struct keptfolders_t {
+    std::set<folderid_t> kept;
+    std::set<folderid_t> holding; ///< Those and every folder above them.
+};
+
+static keptfolders_t workfolder_kept(const workfolder_t *folder)
+{
+    std::vector<std::wstring> kept = folders_inuse();
+    kept.insert(kept.end(), folder->spared.begin(), folder->spared.end());
+    keptfolders_t ids;
+    for (const std::wstring &path : kept) {
+        folderid_t id;
+        if (folder_identify(path, &id))
+            ids.kept.insert(id);
+        std::ranges::copy(folder_lineage(path), std::inserter(ids.holding, ids.holding.end()));
+    }
+    return ids;
+}
+
+static bool folder_iskept(const std::wstring &path, const std::set<folderid_t> &ids)
+{
+    folderid_t id;
+    return folder_exists(path) && folder_identify(path, &id) && ids.contains(id);
+}
+
+/// Removes the file, or the folder with all that lies in it but the folders in `kept`.
+static void tree_remove(const std::wstring &path, const keptfolders_t *kept = nullptr)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (is_folder && kept && folder_iskept(path, kept->kept))
+        return;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (attributes & FILE_ATTRIBUTE_READONLY)
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (is_folder) {
             for (const folderentry_t &entry : folder_list(path))
-                tree_remove(path_join(path, entry.name));
+                tree_remove(path_join(path, entry.name), kept);
         }
     }
     if (is_folder)
@@ -171,52 +211,25 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
     return restored;
 }
 
-/// The folders that the program is run from and works in.
-static std::vector<std::wstring> folders_inuse()
-{
-    return {path_parent(system_modulepath()),
-            path_absolute(L"."),
-            index_dir,
-            output_dir,
-            log_dir_expanded,
-            data_dir};
-}
-
-/// The folders that must outlast the run and every folder above them, as they are on disk, whatever path
-/// names them: a folder with one of these ids holds something that has to stay.
-static std::set<folderid_t> workfolder_heldids(const workfolder_t *folder)
-{
-    std::vector<std::wstring> held = folders_inuse();
-    held.insert(held.end(), folder->spared.begin(), folder->spared.end());
-    std::set<folderid_t> ids;
-    for (const std::wstring &path : held)
-        std::ranges::copy(folder_lineage(path), std::inserter(ids, ids.end()));
-    return ids;
-}
-
-static bool folder_isheld(const std::wstring &path, const std::set<folderid_t> &held)
-{
-    folderid_t id;
-    return folder_exists(path) && folder_identify(path, &id) && held.contains(id);
-}
-
 void workfolder_clean(workfolder_t *folder)
 {
     workfolder_restore(folder);
     if (folder->keep)
         return;
     const std::wstring root = path_verbatim(folder->root);
-    const std::set<folderid_t> held = workfolder_heldids(folder);
-    if (!folder->missing.empty() && !folder_isheld(root, held)) {
-        tree_remove(path_parent(root));
+    // Where a kept folder's lineage missed a way into one that the run created, as through a link on Windows
+    // that cannot resolve one, the kept folder is still never entered.
+    const keptfolders_t kept = workfolder_kept(folder);
+    if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
+        tree_remove(path_parent(root), &kept);
     } else {
         // The deepest first. A folder that the run created goes whole, unless something in it has to stay.
         for (const std::wstring &relative : folder->written | std::views::reverse | std::views::values) {
             const std::wstring path = root + relative;
-            if (folder_isheld(path, held))
+            if (folder_iskept(path, kept.holding))
                 RemoveDirectoryW(path.c_str());
             else
-                tree_remove(path);
+                tree_remove(path, &kept);
         }
     }
     // Emptied, TEMP's folder is a leftover like those that the run created.
