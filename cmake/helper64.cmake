@@ -4,6 +4,7 @@
 find_program(HELPER64_COMPILER x86_64-w64-mingw32-g++-win32 REQUIRED)
 find_program(HELPER64_DLLTOOL x86_64-w64-mingw32-dlltool REQUIRED)
 find_program(HELPER64_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+find_program(HELPER64_WINDRES x86_64-w64-mingw32-windres REQUIRED)
 add_delayload_libraries(helper64_systemlibraries ${HELPER64_DLLTOOL} 64 newdev)
 
 set(helper64_dir ${PROJECT_SOURCE_DIR}/src/install/helper64)
@@ -16,12 +17,19 @@ set(HELPER64_OPTIONS
     -DUNICODE -DWIN32_LEAN_AND_MEAN -D__USE_MINGW_ANSI_STDIO=0 -I${PROJECT_SOURCE_DIR}/src
     -Wl,--no-insert-timestamp,--nxcompat,--dynamicbase)
 
+set(helper64_resources ${PROJECT_BINARY_DIR}/helper64/install64-resources.o)
+add_custom_command(
+    OUTPUT ${helper64_resources}
+    COMMAND ${HELPER64_WINDRES} -O coff -I ${helper64_dir} -o ${helper64_resources} ${helper64_dir}/install64.rc
+    DEPENDS ${helper64_dir}/install64.rc ${helper64_dir}/install64.manifest
+    VERBATIM)
+
 add_custom_command(
     OUTPUT ${helper64_program}
     COMMAND ${HELPER64_COMPILER} ${HELPER64_OPTIONS} -o ${helper64_program} ${helper64_dir}/main.cpp
-        ${helper64_systemlibraries_FILES} ${helper64_systemlibraries_OPTIONS}
-    DEPENDS ${helper64_dir}/main.cpp ${helper64_dir}/result.h ${helper64_systemlibraries_FILES}
-            ${PROJECT_SOURCE_DIR}/src/foundation/systemlibrary.h
+        ${helper64_resources} ${helper64_systemlibraries_FILES} ${helper64_systemlibraries_OPTIONS}
+    DEPENDS ${helper64_dir}/main.cpp ${helper64_dir}/result.h ${helper64_resources}
+            ${helper64_systemlibraries_FILES} ${PROJECT_SOURCE_DIR}/src/foundation/systemlibrary.h
     COMMENT "Building the 64-bit helper"
     VERBATIM)
 

@@ -3,6 +3,7 @@
 #include "foundation/cmdline.h"
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/resource.h"
@@ -16,6 +17,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <vector>
 
 constexpr wchar_t HELPER_NAME[] = L"install64.exe";
 
@@ -40,16 +42,40 @@ static void helper_write(workfolder_t *folder)
             path_join(folder->path, HELPER_NAME).c_str());
 }
 
+/// Opens the helper so that, while the handle is open, nobody can write, rename or delete it, and checks what
+/// it holds then: the file that is started is the one that was checked. Null when it is not the genuine one.
+static HANDLE helper_lock(const std::wstring &path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    const bytes_t genuine = get_resource(RES_HELPER64);
+    // One byte more than it should have shows a longer file.
+    std::vector<uint8_t> content(genuine.size() + 1);
+    size_t filled = 0;
+    for (DWORD read = 1; read > 0 && filled < content.size(); filled += read) {
+        if (!ReadFile(file, content.data() + filled, content.size() - filled, &read, nullptr))
+            break;
+    }
+    if (std::ranges::equal(std::span(content).first(filled), genuine))
+        return file;
+    CloseHandle(file);
+    return nullptr;
+}
+
 static void helper_run(const workfolder_t *folder, const std::wstring &hwid, const std::wstring &infpath,
                        driverresult_t *result)
 {
     const std::wstring path = folder->root + HELPER_NAME;
     const std::wstring arguments = cmdline_quote(hwid) + L' ' + cmdline_quote(infpath);
     log_con("'%ws %ws'\n", path_join(folder->path, HELPER_NAME).c_str(), arguments.c_str());
-    if (!helper_isgenuine(path)) {
+    HANDLE lock = helper_lock(path);
+    if (!lock) {
         result->code = file_exists(path) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         return;
     }
+    const scopeguard_t unlock([&] { CloseHandle(lock); });
 
     const uint32_t code = run_command(path, arguments, SW_HIDE, true);
     if ((code & ~RESULT_RESTART) == RESULT_INSTALLED)

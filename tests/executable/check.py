@@ -170,6 +170,13 @@ def library_faults(dump, executable):
         return ["no import table was found"]
     faults = [f"it imports {dll}, which Windows looks for beside the program first; delay-load it from the "
               "system folder, as cmake/systemlibraries.cmake does" for dll in sorted(libraries - KNOWN_DLLS)]
+    # The name that systemlibrary_restrictsearch asks kernel32 for is there only when something calls it.
+    if b"SetDefaultDllDirectories\0" not in Path(executable).read_bytes():
+        faults.append("it never has Windows look for the libraries that its own load in the system folder "
+                      "alone: call systemlibrary_restrictsearch first")
+    if CREATEPROCESS_MANIFEST_RESOURCE_ID not in read_resources(dump).get(RT_MANIFEST, ()):
+        faults.append("it has no manifest of its own, so Windows would read one that lies beside it, and take "
+                      "the libraries that that names from there")
     # An entry starts at the code that loads the library; without it, the first call jumps to nowhere.
     return faults + [f"its first call of {dll}!{name} would jump to nowhere"
                      for (dll, name), entry in sorted(read_delay_imports(executable).items()) if not entry]

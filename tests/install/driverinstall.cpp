@@ -87,6 +87,36 @@ TEST_CASE_FIXTURE(driverbed_t, "a foreign install64.exe is replaced, or else not
     CHECK(logcapture_take(&log).empty());
 }
 
+struct installjob_t {
+    workfolder_t *folder;
+    driverresult_t result = {};
+};
+
+static DWORD WINAPI install_onthread(void *context)
+{
+    auto *job = static_cast<installjob_t *>(context);
+    job->result = driver_install(L"ID", L"a.inf", job->folder);
+    return 0;
+}
+
+TEST_CASE_FIXTURE(driverbed_t, "the helper that was checked cannot be changed or moved away until it has run")
+{
+    fakenewdev_answer(32, 0, NEWDEV_IN_WOW64);
+    fakenewdev_hold(64, 0, true);
+    workfolder_t folder = workfolder_at(L"run");
+    installjob_t job = {&folder};
+    HANDLE thread = CreateThread(nullptr, 0, install_onthread, &job, 0, nullptr);
+    REQUIRE(wait_until([] { return !fakenewdev_call(64, 0).empty(); }));
+
+    CHECK_FALSE(MoveFileW(L"run\\install64.exe", L"run\\moved.exe"));
+    CHECK(CreateFileW(L"run\\install64.exe", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr) == INVALID_HANDLE_VALUE);
+    fakenewdev_hold(64, 0, false);
+    CHECK(WaitForSingleObject(thread, PROGRAM_DEADLINE_MS) == WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CHECK(job.result.code == RESULT_INSTALLED);
+}
+
 TEST_CASE_FIXTURE(driverbed_t, "the helper fails without its two arguments")
 {
     write_file(L"install64.exe", bytes_totext(get_resource(RES_HELPER64)));
