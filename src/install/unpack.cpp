@@ -152,8 +152,9 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
 static std::vector<std::wstring> unpack_listloose(const unpacker_t *unpacker, const job_t *job)
 {
     const std::wstring source = path_parent(path_join(job->packfolder, path_withoutroot(job->infdir)));
-    const std::wstring &target = unpacker->folder.root;
-    const bool target_inside = !folder_contains(target, source);
+    folderid_t target;
+    const bool target_inside = folder_identify(unpacker->folder.root, &target) &&
+                               std::ranges::count(folder_lineage(source), target) == 0;
 
     std::vector<std::wstring> files;
     std::wstring last_folder;
@@ -161,7 +162,7 @@ static std::vector<std::wstring> unpack_listloose(const unpacker_t *unpacker, co
     folder_walk(source, [&](const std::wstring &folder, const std::wstring &name) {
         if (folder != last_folder) {
             last_folder = folder;
-            last_skipped = target_inside && folder_contains(target, folder);
+            last_skipped = target_inside && std::ranges::count(folder_lineage(folder), target) > 0;
         }
         if (last_skipped || text_endswith_nocase(name, L".7z"))
             return;

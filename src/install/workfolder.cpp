@@ -90,9 +90,14 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 /// Whether a file that the run finds in its way may be written over, and not only moved aside.
 static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
 {
-    const std::wstring target = path_parent(folder->root + relative);
-    const auto holds_it = [&](const std::wstring &spared) { return folder_contains(spared, target); };
-    return folder->keep && std::ranges::none_of(folder->spared, holds_it);
+    if (!folder->keep)
+        return false;
+    const std::vector<folderid_t> lineage = folder_lineage(path_parent(folder->root + relative));
+    const auto holds_it = [&](const std::wstring &spared) {
+        folderid_t id;
+        return folder_identify(spared, &id) && std::ranges::count(lineage, id) > 0;
+    };
+    return std::ranges::none_of(folder->spared, holds_it);
 }
 
 static bool workfolder_displace(workfolder_t *folder, const std::wstring &relative)
@@ -176,7 +181,8 @@ static void tree_remove(const std::wstring &path, const keptfolders_t *kept = nu
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (is_folder && kept && folder_iskept(path, kept->kept))
+    folderid_t id;
+    if (is_folder && kept && folder_identify(path, &id) && kept->kept.contains(id))
         return;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (attributes & FILE_ATTRIBUTE_READONLY)
