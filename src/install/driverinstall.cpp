@@ -21,29 +21,9 @@
 
 constexpr wchar_t HELPER_NAME[] = L"install64.exe";
 
-/// The helper runs elevated, so a file that merely has its name will not do.
-static bool helper_isgenuine(const std::wstring &path)
-{
-    buffer_t content;
-    return file_read(path, &content) &&
-           std::ranges::equal(buffer_bytes(&content), get_resource(RES_HELPER64));
-}
-
-static void helper_write(workfolder_t *folder)
-{
-    const std::wstring path = folder->root + HELPER_NAME;
-    if (helper_isgenuine(path))
-        return;
-    const bool allowed = workfolder_claim(folder, HELPER_NAME);
-    mkdir_r(folder->root);
-    log_con("Dir: (%ws)\n", folder->path.c_str());
-    const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
-    log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",
-            path_join(folder->path, HELPER_NAME).c_str());
-}
-
-/// Opens the helper so that, while the handle is open, nobody can write, rename or delete it, and checks what
-/// it holds then: the file that is started is the one that was checked. Null when it is not the genuine one.
+/// The helper runs elevated, so a file that merely has its name will not do. Opens it so that, while the
+/// handle is open, nobody can write, rename or delete it, and checks what it holds then: the file that is
+/// started is the one that was checked. Null when it is not the genuine one.
 static HANDLE helper_lock(const std::wstring &path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -62,6 +42,21 @@ static HANDLE helper_lock(const std::wstring &path)
         return file;
     CloseHandle(file);
     return nullptr;
+}
+
+static void helper_write(workfolder_t *folder)
+{
+    const std::wstring path = folder->root + HELPER_NAME;
+    if (HANDLE genuine = helper_lock(path)) {
+        CloseHandle(genuine);
+        return;
+    }
+    const bool allowed = workfolder_claim(folder, HELPER_NAME);
+    mkdir_r(folder->root);
+    log_con("Dir: (%ws)\n", folder->path.c_str());
+    const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
+    log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",
+            path_join(folder->path, HELPER_NAME).c_str());
 }
 
 static void helper_run(const workfolder_t *folder, const std::wstring &hwid, const std::wstring &infpath,
