@@ -48,7 +48,7 @@ bool device_hasproblem(const device_t *device)
 bool device_ismissing(const device_t *device, const state_t *state)
 {
     if (device->problem != 0)
-        return device->problem != CM_PROB_DISABLED;
+        return device_hasproblem(device);
     const driver_t *driver = state_getdriver(state, device);
     return driver && text_equal_nocase(state_gettext(state, driver->MatchingDeviceId), STANDARD_VGA_ID);
 }

@@ -46,7 +46,7 @@ void manager_selectall(manager_t *manager)
     int32_t last_group = -1;
     bool any_selected = false;
     for (drvitem_t &row : manager_devicerows(manager)) {
-        const bool leads = row.visible && row.hwidmatch && drvitem_isoffered(row) && row.group != last_group;
+        const bool leads = drvitem_isoffered(row) && row.group != last_group;
         row.checked = leads && !settled.contains(row.group);
         any_selected |= row.checked;
         if (leads)
