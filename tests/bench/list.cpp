@@ -129,6 +129,63 @@ TEST_CASE("showing duplicates")
     bench_note("%.2f ms against %.2f ms", times[1] * 1000, times[0] * 1000);
 }
 
+/// One device and one INF, copied into a folder of its own `copies` times, half of them in each pack. The
+/// copies of the INF are alike to the byte, so that only the pack and the folder tell their candidates apart.
+static std::vector<testpack_t> make_copies(int copies, const std::wstring &first, const std::wstring &second)
+{
+    std::vector<testpack_t> packs = {{.name = first}, {.name = second}};
+    for (int copy = 0; copy < copies; copy++)
+        packs[copy % 2].infs.push_back({.ids = {device_id(0)}, .folder = text_format("copy%d\\", copy / 2)});
+    return packs;
+}
+
+/// Carrying the state of every row over to a list from other packs, of which `kept` rows stand for old ones.
+static work_t carrying(testbundle_t *before, testbundle_t *after, int kept)
+{
+    constexpr int32_t marker = 1;
+    const auto prepare = [=] {
+        manager_switch(&before->matcher);
+        for (drvitem_t &row : manager_devicerows(manager_cur))
+            row.error = marker;
+        install_mode |= RESCAN_KEEPSTATE;
+    };
+    const auto run = [=] {
+        manager_switch(&after->matcher);
+        REQUIRE(std::ranges::count(manager_devicerows(manager_cur), marker, &drvitem_t::error) == kept);
+    };
+    return {run, prepare};
+}
+
+/// The new list has the packs `first` and `second`, where the old one had a.7z and b.7z; `kept_packs` of them
+/// have a name of the old list.
+static void measure_copies(std::string_view what, const std::wstring &first, const std::wstring &second,
+                           int kept_packs)
+{
+    constexpr int few = 1000;
+    constexpr int many = 8000;
+    const testcomputer_t computer = make_computer({1, 0});
+    testbundle_t few_before(computer, make_copies(few, L"a.7z", L"b.7z"));
+    testbundle_t few_after(computer, make_copies(few, first, second));
+    testbundle_t many_before(computer, make_copies(many, L"a.7z", L"b.7z"));
+    testbundle_t many_after(computer, make_copies(many, first, second));
+    const world_t world({});
+    filters = all_rows;
+    verbose = 0;
+
+    const auto kept = [=](int copies) { return copies / 2 * kept_packs; };
+    const std::vector<double> times = bench_time(
+        {carrying(&few_before, &few_after, kept(few)), carrying(&many_before, &many_after, kept(many))});
+    bench_atmost(what, times[1] / times[0], 12);
+    bench_note("%.2f ms against %.2f ms", times[1] * 1000, times[0] * 1000);
+}
+
+TEST_CASE("carrying over the copies of one INF")
+{
+    measure_copies("Carrying over 8,000 copies against 1,000, with the packs in the other order", L"b.7z",
+                   L"a.7z", 2);
+    measure_copies("Carrying over 8,000 copies against 1,000, with one pack renamed", L"a.7z", L"c.7z", 1);
+}
+
 /// Paints the middle of the list, with every row shown.
 static work_t painting(testbundle_t *bundle, listshape_t shape)
 {
