@@ -92,11 +92,31 @@ static size_t text_code(std::wstring_view text)
     return std::hash<std::wstring_view>()(text);
 }
 
+static size_t text_code(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+/// Folds one more code into `code`, so that the order of the parts counts and equal parts do not cancel out.
+static void code_mix(size_t *code, size_t part)
+{
+    *code ^= part + 0x9E3779B9 + (*code << 6) + (*code >> 2);
+}
+
+/// A code of all that drvitem_matches compares between two rows with a candidate. The rows of a queue then
+/// match each other, unless two codes meet, and a search takes the first one that is not taken: also among
+/// the copies of one INF, which differ in their pack or folder alone.
 static size_t rowref_candidatecode(rowref_t ref)
 {
     const hwidmatch_t *candidate = ref.row->hwidmatch;
-    return text_code(rowref_instance(ref)) + std::hash<std::string_view>()(hwidmatch_gethwid(candidate)) +
-           hwidmatch_getinfchecksum(candidate);
+    size_t code = text_code(rowref_instance(ref));
+    for (const size_t part :
+         {text_code(rowref_text(ref, &device_t::HardwareID)), size_t{hwidmatch_getinfchecksum(candidate)},
+          text_code(hwidmatch_gethwid(candidate)), text_code(hwidmatch_getpackname(candidate)),
+          text_code(hwidmatch_getpackpath(candidate)), text_code(hwidmatch_getinfdir(candidate)),
+          text_code(hwidmatch_getinfname(candidate)), text_code(hwidmatch_getmodelsection(candidate))})
+        code_mix(&code, part);
+    return code;
 }
 
 static oldrows_t oldrows_make(const manager_t *manager)
