@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <list>
+#include <map>
 
 static const testdevice_t net = {L"Net", {L"X\\NET"}, {}, PROBLEM_NODRIVER};
 static const testdevice_t sound = {L"Sound", {L"X\\SOUND"}, {}, PROBLEM_NODRIVER};
@@ -115,6 +116,34 @@ TEST_CASE_FIXTURE(rescanfixture_t,
     CHECK(row->status == STR_INST_OK);
     manager_selectall(manager_cur);
     CHECK_FALSE(row->checked);
+}
+
+TEST_CASE_FIXTURE(
+    rescanfixture_t,
+    "each copy of an INF keeps its result when the packs, and the folders in them, change places")
+{
+    const auto copies = [](const wchar_t *name, std::vector<std::string> folders) {
+        testpack_t pack = {name};
+        for (std::string &folder : folders)
+            pack.infs.push_back({.ids = {"X\\NET"}, .folder = std::move(folder)});
+        return pack;
+    };
+    const auto place = [](const drvitem_t &row) {
+        return text_narrow(hwidmatch_getpackname(row.hwidmatch)) + hwidmatch_getinfdir(row.hwidmatch);
+    };
+    const std::vector<std::string> folders = {"one\\", "two\\", "three\\"};
+    const std::vector<std::string> reversed(folders.rbegin(), folders.rend());
+    rescan(this, {net}, {copies(L"a.7z", folders), copies(L"b.7z", folders)});
+    std::map<std::string, int32_t> results;
+    for (drvitem_t &row : manager_devicerows(manager_cur)) {
+        row.error = static_cast<int32_t>(results.size()) + 1;
+        results[place(row)] = row.error;
+    }
+
+    rescan(this, {net}, {copies(L"b.7z", reversed), copies(L"a.7z", reversed)});
+    REQUIRE(results.size() == 6);
+    for (const drvitem_t &row : manager_devicerows(manager_cur))
+        CHECK(row.error == results.at(place(row)));
 }
 
 TEST_CASE_FIXTURE(rescanfixture_t, "of two like devices, the one that was selected stays selected")
