@@ -1,0 +1,194 @@
+#include "install/journal.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <ranges>
+
+constexpr std::wstring_view HEADER = L"KFW journal 1";
+constexpr std::wstring_view KEEP = L"keep";
+constexpr std::wstring_view LEVELS = L"levels ";
+constexpr std::wstring_view MADE = L"made ";
+constexpr std::wstring_view GONE = L"gone ";
+constexpr std::wstring_view ASIDE = L"aside ";
+constexpr std::wstring_view BACK = L"back ";
+
+/// No folder lies deeper than that below a drive's root.
+constexpr int LEVELS_MAX = 2048;
+
+/// Windows compares names without regard to case.
+static std::wstring journal_key(std::wstring_view path)
+{
+    std::wstring key(path);
+    std::ranges::transform(key, key.begin(),
+                           [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    return key;
+}
+
+static std::wstring journal_line(std::wstring_view kind, std::wstring_view value)
+{
+    std::wstring line(kind);
+    line += value;
+    line += L'\n';
+    return line;
+}
+
+std::wstring journal_made(std::wstring_view relative)
+{
+    return journal_line(MADE, relative);
+}
+
+std::wstring journal_gone(std::wstring_view relative)
+{
+    return journal_line(GONE, relative);
+}
+
+std::wstring journal_aside(std::wstring_view original, std::wstring_view aside)
+{
+    return journal_line(ASIDE, std::wstring(original) + L'\t' + std::wstring(aside));
+}
+
+std::wstring journal_back(std::wstring_view aside)
+{
+    return journal_line(BACK, aside);
+}
+
+std::wstring journal_text(const journal_t &journal)
+{
+    std::wstring text = journal_line(HEADER, L"");
+    if (journal.levels > 0)
+        text += journal_line(LEVELS, std::to_wstring(journal.levels));
+    for (const std::wstring &relative : journal.made)
+        text += journal_made(relative);
+    for (const displaced_t &entry : journal.displaced)
+        text += journal_aside(entry.original, entry.aside);
+    if (journal.keep)
+        text += journal_line(KEEP, L"");
+    for (const std::wstring &relative : journal.kept)
+        text += journal_made(relative);
+    return text;
+}
+
+bool journal_isbelow(std::wstring_view relative)
+{
+    if (relative.empty())
+        return false;
+    for (auto part : relative | std::views::split(L'\\')) {
+        const std::wstring_view name(part.begin(), part.end());
+        if (name.empty() || name == L"." || name == L"..")
+            return false;
+        const auto unsafe = [](wchar_t c) {
+            return c < L' ' || std::wstring_view(L"/:*?\"<>|").find(c) != std::wstring_view::npos;
+        };
+        if (std::ranges::any_of(name, unsafe))
+            return false;
+    }
+    return true;
+}
+
+struct madeentry_t {
+    std::wstring relative;
+    bool kept;
+};
+
+/// The journal as it is read: what was made, by its key, so that a folder that went takes what lay in it;
+/// and what went aside, with the places in that list of those that wait under each name, the latest last.
+struct reading_t {
+    journal_t journal;
+    std::map<std::wstring, madeentry_t> made;
+    std::vector<bool> settled;
+    std::map<std::wstring, std::vector<size_t>> waiting;
+};
+
+static bool reading_levels(reading_t *reading, std::wstring_view value)
+{
+    if (value.empty() || value.size() > 4 ||
+        !std::ranges::all_of(value, [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+        return false;
+    reading->journal.levels = std::stoi(std::wstring(value));
+    return reading->journal.levels <= LEVELS_MAX;
+}
+
+static void reading_gone(reading_t *reading, std::wstring_view relative)
+{
+    const std::wstring key = journal_key(relative);
+    const auto below = reading->made.lower_bound(key + L'\\');
+    auto end = below;
+    while (end != reading->made.end() && end->first.starts_with(key + L'\\'))
+        ++end;
+    reading->made.erase(below, end);
+    reading->made.erase(key);
+}
+
+static bool reading_aside(reading_t *reading, std::wstring_view value)
+{
+    const size_t tab = value.find(L'\t');
+    if (tab == std::wstring_view::npos)
+        return false;
+    const std::wstring_view original = value.substr(0, tab), aside = value.substr(tab + 1);
+    if (!journal_isbelow(original) || !journal_isbelow(aside))
+        return false;
+    reading->waiting[journal_key(aside)].push_back(reading->journal.displaced.size());
+    reading->journal.displaced.push_back(
+        {std::wstring(original), std::wstring(original), std::wstring(aside)});
+    reading->settled.push_back(false);
+    return true;
+}
+
+static void reading_back(reading_t *reading, std::wstring_view aside)
+{
+    const auto found = reading->waiting.find(journal_key(aside));
+    if (found == reading->waiting.end() || found->second.empty())
+        return;
+    reading->settled[found->second.back()] = true;
+    found->second.pop_back();
+}
+
+static bool reading_record(reading_t *reading, std::wstring_view line)
+{
+    const auto value = [&](std::wstring_view kind, std::wstring_view *rest) {
+        if (!line.starts_with(kind))
+            return false;
+        *rest = line.substr(kind.size());
+        return true;
+    };
+    std::wstring_view rest;
+    if (line == KEEP) {
+        reading->journal.keep = true;
+        return true;
+    }
+    if (value(LEVELS, &rest))
+        return reading_levels(reading, rest);
+    if (value(ASIDE, &rest))
+        return reading_aside(reading, rest);
+    if (value(MADE, &rest) && journal_isbelow(rest)) {
+        reading->made.emplace(journal_key(rest), madeentry_t{std::wstring(rest), reading->journal.keep});
+        return true;
+    }
+    if (value(GONE, &rest) && journal_isbelow(rest)) {
+        reading_gone(reading, rest);
+        return true;
+    }
+    if (value(BACK, &rest) && journal_isbelow(rest)) {
+        reading_back(reading, rest);
+        return true;
+    }
+    return false;
+}
+
+std::optional<journal_t> journal_parse(std::wstring_view text)
+{
+    reading_t reading;
+    bool first = true;
+    for (size_t end; (end = text.find(L'\n')) != std::wstring_view::npos; text.remove_prefix(end + 1)) {
+        const std::wstring_view line = text.substr(0, end);
+        if (first ? line != HEADER : !reading_record(&reading, line))
+            return std::nullopt;
+        first = false;
+    }
+    for (const madeentry_t &entry : reading.made | std::views::values)
+        (entry.kept ? reading.journal.kept : reading.journal.made).push_back(entry.relative);
+    size_t at = 0;
+    std::erase_if(reading.journal.displaced, [&](const displaced_t &) { return reading.settled[at++]; });
+    return reading.journal;
+}
