@@ -19,6 +19,13 @@ enum : uint32_t {
     ARCHIVER_STOPPED = 255,
 };
 
+/// The host's answer before the archiver writes a path.
+enum archiverclaim_t {
+    ARCHIVER_CLAIM_REFUSED,  ///< Leave it out, and end with ARCHIVER_FATAL.
+    ARCHIVER_CLAIM_NEW,      ///< Written anew: it takes the times and attributes that the archive gives it.
+    ARCHIVER_CLAIM_EXISTING, ///< A folder that is there already, and keeps its own times and attributes.
+};
+
 /// What the archiver tells and asks while it extracts. It may do so from threads of its own, while the
 /// thread that runs it waits.
 struct archiverhooks_t {
@@ -27,9 +34,11 @@ struct archiverhooks_t {
     /// E_ABORT stops the archiver.
     std::function<HRESULT(uint64_t bytes)> setcompleted = [](uint64_t) { return S_OK; };
 
-    /// Comes before each file or folder is written, with its path below the output folder.
-    /// False leaves it out, and makes the run end with ARCHIVER_FATAL.
-    std::function<bool(const wchar_t *path)> claim = [](const wchar_t *) { return true; };
+    /// Comes before each file or folder is written, with its path below the output folder. An entry that
+    /// asks for a deletion is passed over without asking: extracting deletes nothing.
+    std::function<archiverclaim_t(const wchar_t *path, bool folder)> claim = [](const wchar_t *, bool) {
+        return ARCHIVER_CLAIM_NEW;
+    };
 };
 
 /// Runs one command, given without a program name, and returns the exit code. One at a time.

@@ -47,11 +47,14 @@ static HANDLE helper_lock(const std::wstring &path)
 static void helper_write(workfolder_t *folder)
 {
     const std::wstring path = folder->root + HELPER_NAME;
-    if (HANDLE genuine = helper_lock(path)) {
+    const bool entered = workfolder_enter(folder) == ERROR_SUCCESS;
+    if (HANDLE genuine = entered ? helper_lock(path) : nullptr) {
         CloseHandle(genuine);
         return;
     }
-    const bool allowed = workfolder_claim(folder, HELPER_NAME);
+    // The file is first written under a temporary name.
+    const bool allowed = entered && workfolder_claim(folder, HELPER_NAME) &&
+                         workfolder_claim(folder, std::wstring(HELPER_NAME) + UNFINISHED_ENDING);
     mkdir_r(folder->root);
     log_con("Dir: (%ws)\n", folder->path.c_str());
     const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});

@@ -197,11 +197,13 @@ static workfolder_t install_choosefolder(const installrun_t *run)
     if (!run->installing) {
         workfolder_t folder = workfolder_at(path_join(run->destination, L"drivers"));
         folder.keep = true;
+        folder.wanted = job_iswanted;
         return folder;
     }
     const bool named = (flags & FLAG_EXTRACTDIR) && !extractdir.empty();
     workfolder_t folder = named ? workfolder_at(extractdir) : workfolder_default();
     folder.keep = flags & FLAG_KEEPTEMPFILES;
+    folder.wanted = job_iswanted;
     workfolder_spare(&folder, drp_dir);
     workfolder_spare(&folder, drpext_dir);
     return folder;

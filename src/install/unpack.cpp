@@ -31,10 +31,13 @@ static void extraction_begin(unpacker_t *unpacker, const job_t *job)
     unpacker->history.push_back({.pack = job_getpackpath(job), .written = {}, .complete = false});
 }
 
-static bool extraction_claim(unpacker_t *unpacker, const std::wstring &relative)
+static archiverclaim_t extraction_claim(unpacker_t *unpacker, const std::wstring &relative, entrykind_t kind)
 {
     unpacker->history.back().written.insert(extraction_key(relative));
-    return workfolder_claim(&unpacker->folder, relative);
+    bool existing = false;
+    if (!workfolder_claim(&unpacker->folder, relative, kind, &existing))
+        return ARCHIVER_CLAIM_REFUSED;
+    return existing ? ARCHIVER_CLAIM_EXISTING : ARCHIVER_CLAIM_NEW;
 }
 
 /// Whether the last extraction that wrote into the job's folder was a complete one, of the job's pack.
@@ -82,10 +85,12 @@ static void unpack_logcommand(const unpacker_t *unpacker, const job_t *job,
 static uint32_t unpack_runarchiver(unpacker_t *unpacker, const job_t *job,
                                    std::span<const std::wstring> folders)
 {
-    const archiverhooks_t hooks = {
-        .settotal = extract_settotal,
-        .setcompleted = extract_setcompleted,
-        .claim = [&](const wchar_t *path) { return extraction_claim(unpacker, path); }};
+    const archiverhooks_t hooks = {.settotal = extract_settotal,
+                                   .setcompleted = extract_setcompleted,
+                                   .claim = [&](const wchar_t *path, bool folder) {
+                                       return extraction_claim(unpacker, path,
+                                                               folder ? ENTRY_FOLDER : ENTRY_FILE);
+                                   }};
     extraction_begin(unpacker, job);
     const uint32_t result = archiver_extract(job_getpackpath(job), folders, unpacker->folder.root, hooks);
     unpacker->history.back().complete = result == ARCHIVER_OK;
@@ -120,6 +125,14 @@ static bool unpack_isblocked(const std::wstring &folder)
     return false;
 }
 
+/// The archiver does not say why it failed, and this cause is the user's to mend.
+static void unpack_tellblocked(const unpacker_t *unpacker)
+{
+    if (unpack_isblocked(unpacker->folder.root))
+        log_err("ERROR in unpack_archive(): a file stands in the way of '%ws'\n",
+                unpacker->folder.path.c_str());
+}
+
 static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t status)
 {
     const std::vector<std::wstring> folders = unpack_listfolders(job);
@@ -139,10 +152,8 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
     // The archiver is content when it finds nothing to extract, as in an archive that changed after indexing.
     if (result == ARCHIVER_OK && !unpack_isdone(unpacker, job))
         result = ARCHIVER_FATAL;
-    // The archiver does not say why it failed, and this cause is the user's to mend.
-    if (result != ARCHIVER_OK && unpack_isblocked(unpacker->folder.root))
-        log_err("ERROR in unpack_archive(): a file stands in the way of '%ws'\n",
-                unpacker->folder.path.c_str());
+    if (result != ARCHIVER_OK)
+        unpack_tellblocked(unpacker);
     log_con("Ret %d\n", result);
     return result;
 }
@@ -173,7 +184,7 @@ static std::vector<std::wstring> unpack_listloose(const unpacker_t *unpacker, co
 
 static uint32_t unpack_copyfile(unpacker_t *unpacker, const job_t *job, const std::wstring &relative)
 {
-    if (!extraction_claim(unpacker, relative))
+    if (extraction_claim(unpacker, relative, ENTRY_FILE) == ARCHIVER_CLAIM_REFUSED)
         return ERROR_ACCESS_DENIED;
     const std::wstring target = unpacker->folder.root + relative;
     mkdir_r(path_parent(target));
@@ -226,6 +237,13 @@ static uint32_t unpack_uncoverloose(unpacker_t *unpacker, const job_t *job)
 
 uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)
 {
+    // The folder is entered on this thread, which holds the lock until the run's clean-up.
+    if (const uint32_t refused = workfolder_enter(&unpacker->folder)) {
+        if (refused == ERROR_CANCELLED)
+            return ARCHIVER_STOPPED;
+        unpack_tellblocked(unpacker);
+        return refused;
+    }
     if (!(job->loose && installing) && unpack_isdone(unpacker, job)) {
         log_con("Already unpacked(%ws)\n", job_getinfpath(job, unpacker->folder.path).c_str());
         return unpack_nothing();

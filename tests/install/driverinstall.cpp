@@ -54,6 +54,7 @@ TEST_CASE_FIXTURE(driverbed_t, "only a success reads as one, whether the program
         }
         turn++;
     }
+    workfolder_clean(&folder);
     CHECK(read_file(L"installed.txt") == "ID_0\r\nID_0\r\nID_1\r\nID_1\r\n");
 }
 
@@ -64,6 +65,7 @@ TEST_CASE_FIXTURE(driverbed_t, "the helper gets the hardware ID as it is, and th
     CHECK(driver_install(L"-*A\" \"B %TEMP%&C\\", L"a.inf", &folder).code == RESULT_INSTALLED);
     CHECK(fakenewdev_call(64, 0) == "-*A\" \"B %TEMP%&C\\|" + text_narrow(workspace.path) + "\\a.inf");
     CHECK(fakenewdev_inf(64, 0) == "the INF");
+    workfolder_clean(&folder);
 }
 
 TEST_CASE_FIXTURE(driverbed_t, "a foreign install64.exe is replaced, or else not run; our own is reused")
@@ -85,6 +87,7 @@ TEST_CASE_FIXTURE(driverbed_t, "a foreign install64.exe is replaced, or else not
 
     CHECK(driver_install(L"ID", L"a.inf", &folder).code == RESULT_INSTALLED);
     CHECK(logcapture_take(&log).empty());
+    workfolder_clean(&folder);
 }
 
 struct installjob_t {
@@ -96,6 +99,7 @@ static DWORD WINAPI install_onthread(void *context)
 {
     auto *job = static_cast<installjob_t *>(context);
     job->result = driver_install(L"ID", L"a.inf", job->folder);
+    workfolder_clean(job->folder);
     return 0;
 }
 

@@ -6,7 +6,10 @@
 #include "foundation/text.h"
 #include "staging.h"
 #include "support/drive.h"
+#include "support/logcapture.h"
+#include "support/program.h"
 #include "support/savedoptions.h"
+#include "support/tree.h"
 #include "support/workspace.h"
 
 #include <doctest/doctest.h>
@@ -189,4 +192,192 @@ TEST_CASE("TEMP's folder, made by the run, goes only in part where the program h
         std::error_code ignored;
         std::filesystem::remove_all(ours, ignored);
     }
+}
+
+/// Writes the journal as a run leaves it.
+static void write_journal(const std::wstring &folder, std::initializer_list<std::wstring_view> records)
+{
+    std::wstring text = L"\uFEFFKFW journal 1\n";
+    for (const std::wstring_view record : records)
+        text += std::wstring(record) + L'\n';
+    write_file(folder + L"\\kfw.journal",
+               std::string_view(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+TEST_CASE("what a killed run left is undone by the next run, and what it had no part in stays")
+{
+    const tree_t mine = {{L"drv0\\d0.inf", "mine"}, {L"drv0\\notes.txt", "mine"}};
+    const struct {
+        const char *moment;
+        tree_t left;
+        std::initializer_list<std::wstring_view> journal;
+        tree_t after;
+    } cases[] = {
+        {"while it installs",
+         {{L"drv0\\d0.inf.kfwold", "mine"},
+          {L"drv0\\d0.inf", "archive"},
+          {L"drv0\\notes.txt", "mine"},
+          {L"install64.exe", "helper"},
+          {L"example\\x.inf", "archive"},
+          {L"example\\empty", EMPTY_FOLDER}},
+         {L"made install64.exe", L"made example", L"made example\\x.inf", L"made example\\empty",
+          L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf"},
+         mine},
+        {"before its move", mine, {L"made example", L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold"}, mine},
+        {"before it wrote in the place of what it moved",
+         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\notes.txt", "mine"}},
+         {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf"},
+         mine},
+        {"while it put back",
+         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\notes.txt", "mine"}},
+         {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf", L"gone drv0\\d0.inf"},
+         mine},
+        {"once it had put back",
+         mine,
+         {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf", L"gone drv0\\d0.inf"},
+         mine},
+        {"in a folder that it made",
+         {{L"example\\x.inf", "archive"}},
+         {L"levels 1", L"made example", L"made example\\x.inf"},
+         {}},
+        {"in a read-only file and a folder that it made, which now holds the user's",
+         {{L"example\\x.inf", "archive"}, {L"example\\later.txt", "mine"}, {L"new\\a.inf", "archive"}},
+         {L"made example\\x.inf", L"made new", L"made new\\a.inf"},
+         {{L"example\\later.txt", "mine"}}},
+    };
+    for (const auto &[moment, left, journal, after] : cases) {
+        CAPTURE(moment);
+        const workspace_t workspace;
+        const logcapture_t log;
+        const stagedvariable_t temp(L"TEMP", workspace.path);
+        lay_tree(L"QVR", left);
+        SetFileAttributesW(L"QVR\\example\\x.inf", FILE_ATTRIBUTE_READONLY);
+        write_journal(L"QVR", journal);
+
+        workfolder_t folder = workfolder_default();
+        CHECK(workfolder_enter(&folder) == ERROR_SUCCESS);
+        workfolder_clean(&folder);
+        CHECK(tree_of(L"QVR") == after);
+        CHECK(path_exists(L"QVR") == !after.empty());
+    }
+}
+
+TEST_CASE("a journal that cannot be read leaves the folder as it is, and unused")
+{
+    const workspace_t workspace;
+    logcapture_t log;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    const tree_t left = {{L"drv0\\d0.inf", "archive"}, {L"drv0\\d0.inf.kfwold", "mine"}};
+    lay_tree(L"QVR", left);
+    write_journal(L"QVR", {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made ..\\..\\Windows"});
+    const std::string journal = read_file(L"QVR\\kfw.journal");
+
+    workfolder_t folder = workfolder_default();
+    CHECK(workfolder_enter(&folder) == ERROR_FILE_CORRUPT);
+    CHECK_FALSE(workfolder_claim(&folder, L"drv0\\d0.inf"));
+    workfolder_clean(&folder);
+    CHECK(contains(logcapture_take(&log), "ERROR in workfolder_recover(): cannot read '"));
+    CHECK(read_file(L"QVR\\kfw.journal") == journal);
+    CHECK(tree_of(L"QVR").size() == 3);
+}
+
+TEST_CASE("what cannot be put back waits in the journal, and the next run puts it back")
+{
+    const workspace_t workspace;
+    logcapture_t log;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    const tree_t mine = {{L"drv0\\d0.inf", "mine"}};
+    lay_tree(L"QVR", mine);
+
+    workfolder_t first = workfolder_default();
+    run_writes(&first, L"drv0\\d0.inf");
+    run_writes(&first, L"example\\x.inf");
+    // Somebody holds what the run wrote open, so that it cannot go.
+    HANDLE held =
+        CreateFileW(L"QVR\\drv0\\d0.inf", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    workfolder_clean(&first);
+    CloseHandle(held);
+    const std::string told = logcapture_take(&log);
+    CHECK(contains(told, "ERROR in workfolder_restore(): failed to put back '"));
+    CHECK(contains(told, "keeps them for the next run"));
+    CHECK(read_file(L"QVR\\drv0\\d0.inf.kfwold") == "mine");
+    CHECK_FALSE(path_exists(L"QVR\\example"));
+
+    workfolder_t next = workfolder_default();
+    run_writes(&next, L"example\\y.inf");
+    workfolder_clean(&next);
+    CHECK(tree_of(L"QVR") == mine);
+}
+
+/// Enters the folder on a thread of its own, as a second run does, and leaves it again at once.
+struct secondrun_t {
+    workfolder_t folder;
+    uint32_t entered = ERROR_INVALID_FUNCTION;
+    bool first_was_done = false;
+};
+
+static DWORD WINAPI secondrun_enter(void *context)
+{
+    auto *run = static_cast<secondrun_t *>(context);
+    run->entered = workfolder_enter(&run->folder);
+    run->first_was_done = !path_exists(run->folder.root + L"example");
+    workfolder_clean(&run->folder);
+    return 0;
+}
+
+TEST_CASE("a second run waits until the first has cleaned up, and can stop waiting")
+{
+    const workspace_t workspace;
+    logcapture_t log;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    workfolder_t first = workfolder_default();
+    run_writes(&first, L"example\\x.inf");
+
+    const auto start = [](secondrun_t *run) {
+        HANDLE thread = CreateThread(nullptr, 0, secondrun_enter, run, 0, nullptr);
+        REQUIRE(thread);
+        return thread;
+    };
+    secondrun_t giving_up = {workfolder_default()};
+    giving_up.folder.wanted = [] { return false; };
+    HANDLE thread = start(&giving_up);
+    CHECK(WaitForSingleObject(thread, PROGRAM_DEADLINE_MS) == WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CHECK(giving_up.entered == ERROR_CANCELLED);
+
+    secondrun_t waiting = {workfolder_default()};
+    thread = start(&waiting);
+    REQUIRE(wait_until(
+        [&] { return contains(logcapture_take(&log), "Waiting for another run of the program"); }));
+    CHECK(WaitForSingleObject(thread, 0) == WAIT_TIMEOUT);
+    workfolder_clean(&first);
+    CHECK(WaitForSingleObject(thread, PROGRAM_DEADLINE_MS) == WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CHECK(waiting.entered == ERROR_SUCCESS);
+    CHECK(waiting.first_was_done);
+    CHECK_FALSE(path_exists(L"QVR"));
+}
+
+TEST_CASE("a folder in a file's way, and a file named by its short name, go aside and come back as they were")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    const tree_t mine = {{L"drv0\\d0.sys", EMPTY_FOLDER}, {L"drv0\\longfilename.txt", "mine"}};
+    lay_tree(L"QVR", mine);
+    wchar_t shortname[MAX_PATH] = L"";
+    REQUIRE(GetShortPathNameW(L"QVR\\drv0\\longfilename.txt", shortname, MAX_PATH));
+    const std::wstring_view spelt = shortname;
+    const std::wstring alias = L"drv0\\" + std::wstring(spelt.substr(spelt.rfind(L'\\') + 1));
+    REQUIRE(alias != L"drv0\\longfilename.txt");
+
+    workfolder_t folder = workfolder_default();
+    bool existing = false;
+    CHECK(workfolder_claim(&folder, L"drv0", ENTRY_FOLDER, &existing));
+    CHECK(existing);
+    run_writes(&folder, L"drv0\\d0.sys");
+    run_writes(&folder, alias);
+    CHECK(read_file(L"QVR\\" + alias) == "from the run");
+    workfolder_clean(&folder);
+    CHECK(tree_of(L"QVR") == mine);
 }

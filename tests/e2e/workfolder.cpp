@@ -1,0 +1,206 @@
+// The extraction folder in TEMP, as runs of the program share it: one after another, at once, after one was
+// killed, and with archives that ask for deletions. Whatever the user had there comes through as it was.
+
+#include "foundation/folder.h"
+#include "foundation/options.h"
+#include "foundation/text.h"
+#include "support/computer.h"
+#include "support/fakenewdev.h"
+#include "support/infs.h"
+#include "support/logcapture.h"
+#include "support/program.h"
+#include "support/tree.h"
+#include "support/workspace.h"
+
+#include <doctest/doctest.h>
+
+static const testinf_t driver = {.ids = {"EXAMPLE\\D0_0001"}, .folder = "drv0\\", .name = "d0.inf"};
+
+/// The user's own files in TEMP's QVR, by the names that the archive's driver has.
+static const tree_t users = {{L"drv0\\d0.inf", "the user's INF"}, {L"drv0\\d0.sys", "the user's driver"}};
+
+/// A computer that lacks the driver, and its files under packed\drv0\, with more in `extra`.
+static void lay_driverfiles(const tree_t &extra = {})
+{
+    REQUIRE(testcomputer_savesnapshot(
+        {.devices = {{.name = L"D0", .hardwareids = {L"EXAMPLE\\D0_0001"}, .problem = PROBLEM_NODRIVER}}},
+        L"pc.snp"));
+    lay_tree(L"packed", {{L"drv0\\d0.inf", testinf_text(driver)},
+                         {L"drv0\\" + text_widen(testinf_catalogname(driver)), catalog_bytes(driver.osattr)},
+                         {L"drv0\\d0.sys", "the archive's driver"}});
+    lay_tree(L"packed", extra);
+}
+
+/// The same, packed as the archive drivers\d0.7z.
+static void lay_driver()
+{
+    lay_driverfiles();
+    REQUIRE(program_run({L"-7z", L"a", L"drivers\\d0.7z", L".\\packed\\*"}).exitcode == 0);
+}
+
+/// An unattended run of its own, which shares TEMP and the driverpacks with the others.
+static std::vector<std::wstring> run_arguments(const wchar_t *name)
+{
+    return {L"-autoinstall",
+            L"-nogui",
+            L"-norestorepnt",
+            L"-preservecfg",
+            L"-ls:pc.snp",
+            std::wstring(L"-log_dir:logs\\") + name,
+            std::wstring(L"-index_dir:indexes\\") + name};
+}
+
+/// The driver, and the user's files in TEMP's QVR where `existed`. The first installation is held until
+/// fakenewdev_hold releases it.
+static launch_t lay_shared(bool existed)
+{
+    lay_driver();
+    const launch_t launch = fakenewdev_launch();
+    if (existed)
+        lay_tree(L"temp\\QVR", users);
+    fakenewdev_hold(32, 0, true);
+    return launch;
+}
+
+/// TEMP's QVR holds what the user had there, and nothing of any run.
+static void check_onlyusers(bool existed)
+{
+    CHECK(tree_of(L"temp\\QVR") == (existed ? users : tree_t{}));
+    CHECK(path_exists(L"temp\\QVR") == existed);
+}
+
+TEST_CASE("a second run waits for the first, and neither loses the user's files nor the other's driver")
+{
+    for (const bool existed : {true, false}) {
+        CAPTURE(existed);
+        const workspace_t workspace;
+        const launch_t launch = lay_shared(existed);
+        const program_t first(run_arguments(L"first"), launch);
+        REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+        const program_t second(run_arguments(L"second"), launch);
+        const auto waits = [] { return contains(program_log(L"logs\\second"), "Waiting for another run"); };
+        REQUIRE(wait_until(
+            [&] { return waits() || !fakenewdev_call(32, 1).empty() || !program_isrunning(&second); }));
+        CHECK(waits());
+        fakenewdev_hold(32, 0, false);
+
+        CHECK_MESSAGE(program_wait(&first) == 1, program_log(L"logs\\first"));
+        CHECK_MESSAGE(program_wait(&second) == 1, program_log(L"logs\\second"));
+        for (const int call : {0, 1})
+            CHECK(fakenewdev_inf(32, call) == testinf_text(driver));
+        check_onlyusers(existed);
+    }
+}
+
+TEST_CASE("the run after one that was killed while it installed puts the user's files back, and leaves none "
+          "of its own")
+{
+    for (const bool existed : {true, false}) {
+        CAPTURE(existed);
+        const workspace_t workspace;
+        const launch_t launch = lay_shared(existed);
+        {
+            const program_t killed(run_arguments(L"killed"), launch);
+            REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+            program_kill(&killed);
+        }
+        fakenewdev_hold(32, 0, false);
+        REQUIRE(path_exists(L"temp\\QVR\\kfw.journal"));
+
+        const program_t next(run_arguments(L"next"), launch);
+        CHECK_MESSAGE(program_wait(&next) == 1, program_log(L"logs\\next"));
+        CHECK(contains(program_log(L"logs\\next"), "Undoing what an earlier run left in '"));
+        CHECK(fakenewdev_inf(32, 1) == testinf_text(driver));
+        check_onlyusers(existed);
+    }
+}
+
+static FILETIME filetime_of(const std::wstring &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    REQUIRE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+    return data.ftLastWriteTime;
+}
+
+constexpr FILETIME YEAR_2001 = {.dwLowDateTime = 0xA2B3C000, .dwHighDateTime = 0x01C07373};
+
+static void set_writetime(const std::wstring &folder, FILETIME time)
+{
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    REQUIRE(handle != INVALID_HANDLE_VALUE);
+    CHECK(SetFileTime(handle, nullptr, nullptr, &time));
+    CloseHandle(handle);
+}
+
+TEST_CASE("an archive that asks for deletions, a folder where it has a file, and a short name change nothing "
+          "of the user's")
+{
+    for (const bool keep : {false, true}) {
+        CAPTURE(keep);
+        const workspace_t workspace;
+        const launch_t launch = fakenewdev_launch();
+        tree_t mine = {{L"drv0\\emptyuser", EMPTY_FOLDER},
+                       {L"drv0\\victim.txt", "the user's"},
+                       {L"drv0\\longfilename.txt", "the user's"}};
+        if (!keep)
+            mine[L"drv0\\d0.sys"] = EMPTY_FOLDER;
+        lay_tree(L"temp\\QVR", mine);
+        wchar_t shortname[MAX_PATH] = L"";
+        REQUIRE(GetShortPathNameW(L"temp\\QVR\\drv0\\longfilename.txt", shortname, MAX_PATH));
+        const std::wstring_view spelt = shortname;
+        const std::wstring alias(spelt.substr(spelt.rfind(L'\\') + 1));
+        REQUIRE(alias != L"longfilename.txt");
+
+        // A first archive holds what a second one, made as a difference to it, deletes.
+        lay_tree(L"packed", {{L"drv0\\victim.txt", "the archive's"}, {L"drv0\\emptyuser", EMPTY_FOLDER}});
+        REQUIRE(program_run({L"-7z", L"a", L"base.7z", L".\\packed\\*"}).exitcode == 0);
+        REQUIRE(RemoveDirectoryW(L"packed\\drv0\\emptyuser"));
+        REQUIRE(DeleteFileW(L"packed\\drv0\\victim.txt"));
+        lay_driverfiles({{L"drv0\\" + alias, "the archive's"}});
+        REQUIRE(SetFileAttributesW(L"packed\\drv0", FILE_ATTRIBUTE_SYSTEM));
+        set_writetime(L"packed\\drv0", YEAR_2001);
+        REQUIRE(program_run(
+                    {L"-7z", L"u", L"base.7z", L"-u-", L"-up0q3r2x2y2z0w2!drivers\\d0.7z", L".\\packed\\*"})
+                    .exitcode == 0);
+        const FILETIME before = filetime_of(L"temp\\QVR\\drv0");
+
+        std::vector<std::wstring> arguments = run_arguments(L"run");
+        if (keep)
+            arguments.push_back(L"-keeptempfiles");
+        const outcome_t outcome = program_run(arguments, launch);
+        CHECK_MESSAGE(outcome.exitcode == 1, program_log(L"logs\\run"));
+        CHECK(fakenewdev_inf(32, 0) == testinf_text(driver));
+
+        tree_t left = tree_of(L"temp\\QVR");
+        for (const auto &[path, content] : mine)
+            CHECK_MESSAGE(left[path] == content, text_narrow(path));
+        if (!keep)
+            CHECK(left == mine);
+        const bool system = GetFileAttributesW(L"temp\\QVR\\drv0") & FILE_ATTRIBUTE_SYSTEM;
+        CHECK_FALSE(system);
+        const FILETIME after = filetime_of(L"temp\\QVR\\drv0");
+        CHECK(CompareFileTime(&before, &after) <= 0);
+    }
+}
+
+TEST_CASE("the installed-ID list that the user asked for outlasts the clean-up of TEMP's QVR")
+{
+    const struct {
+        std::vector<std::wstring> arguments;
+        uint32_t exitcode;
+    } runs[] = {
+        {{L"-install", L"EXAMPLE\\D0_0001", L"packed\\drv0\\d0.inf"}, 1},
+        {run_arguments(L"run"), 1},
+    };
+    for (const auto &[arguments, exitcode] : runs) {
+        INFO(text_narrow(arguments.front()));
+        const workspace_t workspace;
+        lay_driver();
+        std::vector<std::wstring> given = {L"-save-installed-id:%TEMP%\\QVR\\ids.txt"};
+        given.insert(given.end(), arguments.begin(), arguments.end());
+        const outcome_t outcome = program_run(given, fakenewdev_launch());
+        CHECK_MESSAGE(outcome.exitcode == exitcode, outcome.output);
+        CHECK(tree_of(L"temp\\QVR") == tree_t{{L"ids.txt", "EXAMPLE\\D0_0001\r\n"}});
+    }
+}
