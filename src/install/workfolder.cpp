@@ -440,9 +440,9 @@ static bool workfolder_settle(workfolder_t *folder, const journal_t &left)
     } else if (journal_start(folder, left) == ERROR_SUCCESS) {
         journal_close(folder);
     }
-    log_err("ERROR in workfolder_clean(): %d entries in '%ws' could not be undone; '%ws' keeps them for the "
-            "next run\n",
-            int(left.made.size() + left.displaced.size()), folder->path.c_str(), path.c_str());
+    log_err("ERROR in workfolder_clean(): '%ws' keeps what could not be undone in '%ws' for the next run (%d "
+            "in all)\n",
+            path.c_str(), folder->path.c_str(), int(left.made.size() + left.displaced.size()));
     return false;
 }
 

@@ -244,9 +244,14 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
          {{L"example\\x.inf", "archive"}, {L"example\\later.txt", "mine"}, {L"new\\a.inf", "archive"}},
          {L"made example\\x.inf", L"made new", L"made new\\a.inf"},
          {{L"example\\later.txt", "mine"}}},
+        // What stands in the place of the user's file is not the run's, so both stay, and so does the journal.
+        {"before it wrote there, and somebody else has since",
+         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}},
+         {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold"},
+         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}, {L"kfw.journal", ""}}},
     };
     for (const auto &[moment, left, journal, after] : cases) {
-        CAPTURE(moment);
+        INFO(moment);
         const workspace_t workspace;
         const logcapture_t log;
         const stagedvariable_t temp(L"TEMP", workspace.path);
@@ -257,7 +262,10 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
         workfolder_t folder = workfolder_default();
         CHECK(workfolder_enter(&folder) == ERROR_SUCCESS);
         workfolder_clean(&folder);
-        CHECK(tree_of(L"QVR") == after);
+        tree_t found = tree_of(L"QVR");
+        if (found.contains(L"kfw.journal"))
+            found[L"kfw.journal"].clear();
+        CHECK(found == after);
         CHECK(path_exists(L"QVR") == !after.empty());
     }
 }
@@ -300,7 +308,7 @@ TEST_CASE("what cannot be put back waits in the journal, and the next run puts i
     CloseHandle(held);
     const std::string told = logcapture_take(&log);
     CHECK(contains(told, "ERROR in workfolder_restore(): failed to put back '"));
-    CHECK(contains(told, "keeps them for the next run"));
+    CHECK(contains(told, "keeps what could not be undone in "));
     CHECK(read_file(L"QVR\\drv0\\d0.inf.kfwold") == "mine");
     CHECK_FALSE(path_exists(L"QVR\\example"));
 
