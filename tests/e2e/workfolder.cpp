@@ -71,24 +71,35 @@ static void check_onlyusers(bool existed)
 
 TEST_CASE("a second run waits for the first, and neither loses the user's files nor the other's driver")
 {
+    const std::vector<std::wstring> seconds[] = {
+        run_arguments(L"second"),
+        {L"-install", L"EXAMPLE\\D0_0001", L"packed\\drv0\\d0.inf"},
+    };
     for (const bool existed : {true, false}) {
-        CAPTURE(existed);
-        const workspace_t workspace;
-        const launch_t launch = lay_shared(existed);
-        const program_t first(run_arguments(L"first"), launch);
-        REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
-        const program_t second(run_arguments(L"second"), launch);
-        const auto waits = [] { return contains(program_log(L"logs\\second"), "Waiting for another run"); };
-        REQUIRE(wait_until(
-            [&] { return waits() || !fakenewdev_call(32, 1).empty() || !program_isrunning(&second); }));
-        CHECK(waits());
-        fakenewdev_hold(32, 0, false);
+        for (const std::vector<std::wstring> &arguments : seconds) {
+            CAPTURE(existed);
+            INFO(text_narrow(arguments.front()));
+            const workspace_t workspace;
+            const launch_t launch = lay_shared(existed);
+            const program_t first(run_arguments(L"first"), launch);
+            REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+            const program_t second(arguments, launch);
+            // An installation says it in its log, -install on its console.
+            const auto waits = [&] {
+                const std::string told = program_log(L"logs\\second") + program_output(&second);
+                return contains(told, "Waiting for another run");
+            };
+            REQUIRE(wait_until(
+                [&] { return waits() || !fakenewdev_call(32, 1).empty() || !program_isrunning(&second); }));
+            CHECK(waits());
+            fakenewdev_hold(32, 0, false);
 
-        CHECK_MESSAGE(program_wait(&first) == 1, program_log(L"logs\\first"));
-        CHECK_MESSAGE(program_wait(&second) == 1, program_log(L"logs\\second"));
-        for (const int call : {0, 1})
-            CHECK(fakenewdev_inf(32, call) == testinf_text(driver));
-        check_onlyusers(existed);
+            CHECK_MESSAGE(program_wait(&first) == 1, program_log(L"logs\\first"));
+            CHECK_MESSAGE(program_wait(&second) == 1, program_log(L"logs\\second"), program_output(&second));
+            for (const int call : {0, 1})
+                CHECK(fakenewdev_inf(32, call) == testinf_text(driver));
+            check_onlyusers(existed);
+        }
     }
 }
 
