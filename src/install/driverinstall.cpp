@@ -55,7 +55,8 @@ static void helper_write(workfolder_t *folder)
     // The file is first written under a temporary name.
     const bool allowed = entered && workfolder_claim(folder, HELPER_NAME) &&
                          workfolder_claim(folder, std::wstring(HELPER_NAME) + UNFINISHED_ENDING);
-    mkdir_r(folder->root);
+    if (allowed)
+        mkdir_r(folder->root);
     log_con("Dir: (%ws)\n", folder->path.c_str());
     const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
     log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",

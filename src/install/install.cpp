@@ -195,8 +195,10 @@ uint32_t install_exitcode(uint32_t installed, uint32_t failed, bool restart)
 static workfolder_t install_choosefolder(const installrun_t *run)
 {
     if (!run->installing) {
+        // The user has chosen where the drivers go, and earlier ones of the same names are replaced there.
         workfolder_t folder = workfolder_at(path_join(run->destination, L"drivers"));
         folder.keep = true;
+        folder.replace = true;
         folder.wanted = job_iswanted;
         return folder;
     }

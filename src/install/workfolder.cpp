@@ -2,6 +2,7 @@
 
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/system.h"
@@ -79,11 +80,31 @@ static ondisk_t path_find(const std::wstring &full)
     return {.found = true, .unknown = false, .name = data.cFileName, .attributes = data.dwFileAttributes};
 }
 
-/// Whether the path names an entry of exactly that name, and not another one whose short name it is.
+/// Whether a level of the path below the root, the last one included, is a link, or cannot be looked at.
+/// Whatever is removed or moved is reached through none: someone who may write to the folder could otherwise
+/// steer a clean-up into any other.
+static bool path_crosseslink(const std::wstring &root, const std::wstring &relative)
+{
+    if (relative.empty())
+        return false;
+    for (size_t end = relative.find(L'\\');; end = relative.find(L'\\', end + 1)) {
+        const DWORD attributes = GetFileAttributesW(path_verbatim(root + relative.substr(0, end)).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return true;
+        if (end == std::wstring::npos)
+            return false;
+    }
+}
+
+/// Whether the path names an entry of exactly that name, and not another one whose short name it is, on a
+/// way that leads through no link.
 static bool path_isexactly(const std::wstring &root, const std::wstring &relative)
 {
     const ondisk_t entry = path_find(root + relative);
-    return entry.found && text_equal_nocase(entry.name, path_leaf(relative));
+    return entry.found && text_equal_nocase(entry.name, path_leaf(relative)) &&
+           !path_crosseslink(root, path_parent(relative));
 }
 
 static std::wstring folder_fullpath(const std::wstring &path)
@@ -217,12 +238,16 @@ static std::wstring journal_path(const workfolder_t *folder)
 }
 
 /// False, and the log says why, when the record cannot be written: then what it tells must not be done.
-static bool workfolder_note(workfolder_t *folder, const std::wstring &record)
+/// A record that comes before a move is on the disk before the move is, so that the journal tells the truth
+/// even after a power cut; what is only created can at worst be left behind.
+static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bool before_move = false)
 {
     const DWORD size = static_cast<DWORD>(record.size() * sizeof(wchar_t));
     DWORD written = 0;
-    if (folder->journal && WriteFile(folder->journal, record.data(), size, &written, nullptr) &&
-        written == size)
+    const bool noted = folder->journal &&
+                       WriteFile(folder->journal, record.data(), size, &written, nullptr) &&
+                       written == size && (!before_move || FlushFileBuffers(folder->journal));
+    if (noted)
         return true;
     print_error(GetLastError(), L"WriteFile");
     log_err("ERROR in workfolder_note(): cannot write to '%ws'\n", journal_path(folder).c_str());
@@ -266,7 +291,7 @@ static bool workfolder_isours(const workfolder_t *folder, const std::wstring &re
 /// Whether what the run finds in its way may be written over, and not only moved aside.
 static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
 {
-    if (!folder->keep)
+    if (!folder->replace)
         return false;
     const std::vector<folderid_t> lineage = folder_lineage(path_parent(folder->root + relative));
     const auto holds_it = [&](const std::wstring &spared) {
@@ -282,9 +307,13 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
 {
     const std::wstring root = path_verbatim(folder->root);
     std::wstring aside = original + ASIDE_ENDING;
-    while (!path_ismissing(folder->root + aside))
+    for (ondisk_t entry; (entry = path_find(folder->root + aside)).found || entry.unknown;) {
+        // Such as a name that has grown too long.
+        if (entry.unknown)
+            return false;
         aside += ASIDE_ENDING;
-    if (!workfolder_note(folder, journal_aside(original, aside)))
+    }
+    if (!workfolder_note(folder, journal_aside(original, aside), true))
         return false;
     if (!MoveFileW((root + original).c_str(), (root + aside).c_str()))
         return false;
@@ -296,7 +325,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
 }
 
 /// What the run is not to remove any longer, with all below it.
-static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative)
+static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative, bool before_move = false)
 {
     const std::wstring key = text_upper(relative);
     for (auto *owned : {&folder->written, &folder->leftover}) {
@@ -307,21 +336,32 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
             ++end;
         owned->erase(below, end);
     }
-    return workfolder_note(folder, journal_gone(relative));
+    return workfolder_note(folder, journal_gone(relative), before_move);
 }
 
 /// Puts one entry back. True when it is back, or was never moved.
 static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, const keptfolders_t *kept)
 {
     const std::wstring root = path_verbatim(folder->root);
-    const ondisk_t waiting = path_find(folder->root + entry.aside);
-    if (!waiting.unknown && !(waiting.found && text_equal_nocase(waiting.name, path_leaf(entry.aside))))
-        return true;
-    // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
-    // what comes back.
     std::vector<std::wstring> places = {entry.relative};
     if (!text_equal_nocase(entry.relative, entry.original))
         places.push_back(entry.original);
+    // Where nothing waits, it was never moved, or it has come back some other way, as by the user's hand
+    // after a run was killed: then what stands in its place may well be it, and is left alone.
+    if (!path_isexactly(folder->root, entry.aside) && !path_find(folder->root + entry.aside).unknown) {
+        for (const std::wstring &place : places) {
+            if (!workfolder_disown(folder, place))
+                return false;
+        }
+        return true;
+    }
+    if (path_crosseslink(folder->root, path_parent(entry.original))) {
+        log_err("ERROR in workfolder_putback(): the way to '%ws' leads through a link\n",
+                (folder->root + entry.original).c_str());
+        return false;
+    }
+    // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
+    // what comes back.
     for (const std::wstring &ours : places) {
         if (!workfolder_isours(folder, ours) || !path_isexactly(folder->root, ours))
             continue;
@@ -332,7 +372,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
         }
     }
     for (const std::wstring &ours : places) {
-        if (!workfolder_disown(folder, ours))
+        if (!workfolder_disown(folder, ours, true))
             return false;
     }
     if (!path_ismissing(folder->root + entry.original)) {
@@ -508,9 +548,38 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
 
 // Entering and leaving.
 
+/// What a run needs of the mutex: to wait for it and to release it.
+constexpr DWORD LOCK_RIGHTS = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+
+/// The mutex, which runs for every account may take: an administrator's run and a standard user's wait for
+/// each other, where the rights that the creator's account gives would keep the other one out. Whoever
+/// could hold it could as well have made it first.
+static HANDLE lock_open()
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return nullptr;
+    const scopeguard_t free_sid([&] { FreeSid(everyone); });
+    const DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone);
+    std::vector<uint8_t> acl(acl_size);
+    SECURITY_DESCRIPTOR descriptor;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    const bool described =
+        InitializeAcl(reinterpret_cast<ACL *>(acl.data()), acl_size, ACL_REVISION) &&
+        AddAccessAllowedAce(reinterpret_cast<ACL *>(acl.data()), ACL_REVISION, LOCK_RIGHTS, everyone) &&
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<ACL *>(acl.data()), FALSE);
+    HANDLE mutex = CreateMutexW(described ? &attributes : nullptr, FALSE, LOCK_NAME);
+    // One that exists is opened with all rights, which only its creator has.
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED)
+        mutex = OpenMutexW(LOCK_RIGHTS, FALSE, LOCK_NAME);
+    return mutex;
+}
+
 static uint32_t workfolder_lock(workfolder_t *folder)
 {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, LOCK_NAME);
+    HANDLE mutex = lock_open();
     if (!mutex) {
         const DWORD error = GetLastError();
         print_error(error, L"CreateMutexW");
@@ -594,31 +663,34 @@ uint32_t workfolder_enter(workfolder_t *folder)
 /// The journal is the run's, and no archive's.
 static bool workfolder_isjournal(const std::wstring &relative)
 {
-    return text_startswith_nocase(relative, JOURNAL_NAME);
+    return text_equal_nocase(relative, JOURNAL_NAME) ||
+           text_equal_nocase(relative, std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING);
 }
 
-/// The last level of a claim, where something stands that the run did not write.
+/// A level of a claim where something stands that the run did not write, under the name that the run
+/// spells. The last level is written over only where everything written may replace what was there.
 static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &relative,
-                                   const std::wstring &actual, DWORD attributes, entrykind_t kind,
+                                   const std::wstring &actual, DWORD attributes, entrykind_t kind, bool last,
                                    bool *existing)
 {
-    if (kind == ENTRY_FOLDER && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (!last && !is_folder)
+        return false;
+    if (is_folder && (!last || kind == ENTRY_FOLDER)) {
         if (existing)
-            *existing = true;
+            *existing = last;
         return true;
     }
-    // What a short name happens to name is another file, which is never the run's to write over.
-    const bool same_name = text_equal_nocase(path_leaf(relative), path_leaf(actual));
-    return (same_name && workfolder_mayreplace(folder, actual)) ||
-           workfolder_displace(folder, relative, actual);
+    return workfolder_mayreplace(folder, actual) || workfolder_displace(folder, relative, actual);
 }
 
 bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entrykind_t kind, bool *existing)
 {
     if (existing)
         *existing = false;
+    // A folder that the run made may have been swapped for a link since.
     if (workfolder_enter(folder) != ERROR_SUCCESS || !journal_isbelow(relative) ||
-        workfolder_isjournal(relative))
+        workfolder_isjournal(relative) || path_crosseslink(folder->root, path_parent(relative)))
         return false;
     // Each level is taken as it is spelt on disk, so that two spellings of one path count as one. Each level
     // that the run creates is noted, so that it can go alone where what holds it has to stay.
@@ -640,21 +712,26 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             ondisk = level;
         } else {
             const std::wstring actual = ondisk.empty() ? entry.name : ondisk + L'\\' + entry.name;
-            if (const auto alias = folder->written.find(text_upper(actual)); alias != folder->written.end())
+            if (const auto alias = folder->written.find(text_upper(actual)); alias != folder->written.end()) {
                 ondisk = alias->second;
-            else if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            } else if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
                 return false;
-            else if (last)
-                return workfolder_claimtheirs(folder, level, actual, entry.attributes, kind, existing);
-            else if (!(entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return false;
-            else
+            } else if (!text_equal_nocase(entry.name, name)) {
+                // The name is the short one of another entry, which is never the run's to write in or over.
+                if (!workfolder_displace(folder, level, actual))
+                    return false;
+                ondisk = level;
+            } else {
+                if (!workfolder_claimtheirs(folder, level, actual, entry.attributes, kind, last, existing))
+                    return false;
                 ondisk = actual;
+            }
         }
         if (last)
-            return true;
+            break;
         start = end + 1;
     }
+    return !path_crosseslink(folder->root, relative);
 }
 
 // Cleaning up.

@@ -31,7 +31,8 @@ struct workfolder_t {
     std::wstring path; ///< As it was given, for the log.
     std::wstring root; ///< The full path, with a closing backslash.
     bool disposable;   ///< It is TEMP's folder of our name, which goes when nothing is left in it.
-    bool keep;         ///< What the run writes is meant to stay, in place of what was there.
+    bool keep;         ///< What the run writes is meant to stay, but where something was there before.
+    bool replace;      ///< What the run writes takes the place of what was there, outside spared folders.
 
     /// Asked while another run holds the lock: false gives up waiting. Without it the run waits as long as
     /// it takes.
@@ -69,7 +70,7 @@ struct workfolder_t {
 [[nodiscard]] workfolder_t workfolder_default();
 
 /// Makes sure that what is in `other`, a folder of driverpacks or drivers, outlasts the run, even with
-/// `keep`, should the two folders overlap.
+/// `keep` and `replace`, should the two folders overlap.
 void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 
 /// Takes the lock, waiting for another run to finish first, undoes what a killed run left in the folder and
@@ -81,7 +82,8 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 [[nodiscard]] uint32_t workfolder_enter(workfolder_t *folder);
 
 /// To be called before a file or folder is written at a path below the root; enters the folder first. What
-/// is there and has to outlast the run is moved aside, a folder where a file is to be written included. With
+/// is there and has to outlast the run is moved aside, a folder where a file is to be written included, and
+/// so is whatever a short name in the path stands for: it is never taken for the entry of that name. With
 /// `existing`, says whether a folder is to be written where one that the run did not create is: its times
 /// and attributes are not the run's to set. False when the path cannot be written: it leads through a link or
 /// a file, the folder cannot be entered, or the move or the journal fails.

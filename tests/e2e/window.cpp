@@ -483,3 +483,33 @@ TEST_CASE_FIXTURE(windowfixture_t, "closing while the driverpacks are being inde
     CHECK(close() == 0);
     CHECK(path_exists(L"settings.cfg"));
 }
+
+TEST_CASE_FIXTURE(
+    windowfixture_t,
+    "while another run installs, the window's installation waits, the window answers, and a click "
+    "on the overall progress ends the wait")
+{
+    fakenewdev_hold(32, 0, true);
+    const program_t other({L"-nogui", L"-autoinstall", L"-norestorepnt", L"-preservecfg",
+                           L"-log_dir:logs\\other", L"-index_dir:indexes\\other"},
+                          launch);
+    REQUIRE(await_call(0));
+    open();
+    window_command(main, CMD_SELECT_ALL);
+    window_command(main, CMD_INSTALL);
+    REQUIRE(wait_until([] { return contains(program_log(), "Waiting for another run of the program"); }));
+
+    DWORD_PTR answer = 0;
+    CHECK(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    // The overall progress has moved in on top, and the two devices below it.
+    REQUIRE(window_awaitcolor(list, row(2), ROW_PLAIN));
+    window_click(list, row_middle(0));
+    CHECK(wait_until([] { return contains(program_log(), "Stopped waiting for the other run\n"); }));
+    CHECK(window_awaitcolor(list, row(0, 100), ROW_FAILED));
+    fakenewdev_hold(32, 0, false);
+
+    // The other run installs both drivers, and the window none.
+    CHECK(program_wait(&other) == 2);
+    CHECK(close() == 0);
+    CHECK(fakenewdev_call(32, 2).empty());
+}

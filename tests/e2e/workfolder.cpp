@@ -151,11 +151,12 @@ TEST_CASE("an archive that asks for deletions, a folder where it has a file, and
         CAPTURE(keep);
         const workspace_t workspace;
         const launch_t launch = fakenewdev_launch();
-        tree_t mine = {{L"drv0\\emptyuser", EMPTY_FOLDER},
-                       {L"drv0\\victim.txt", "the user's"},
-                       {L"drv0\\longfilename.txt", "the user's"}};
-        if (!keep)
-            mine[L"drv0\\d0.sys"] = EMPTY_FOLDER;
+        // With -keeptempfiles as without, and although the run installs its own d0.inf.
+        const tree_t mine = {{L"drv0\\emptyuser", EMPTY_FOLDER},
+                             {L"drv0\\victim.txt", "the user's"},
+                             {L"drv0\\longfilename.txt", "the user's"},
+                             {L"drv0\\d0.sys", EMPTY_FOLDER},
+                             {L"drv0\\d0.inf", "the user's INF"}};
         lay_tree(L"temp\\QVR", mine);
         wchar_t shortname[MAX_PATH] = L"";
         REQUIRE(GetShortPathNameW(L"temp\\QVR\\drv0\\longfilename.txt", shortname, MAX_PATH));

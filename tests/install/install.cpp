@@ -423,14 +423,18 @@ TEST_CASE("a loose driver that an archive is extracted over is installed, and le
     }
 }
 
-TEST_CASE("files that are to be kept replace those of an earlier run")
+TEST_CASE("files that are to be kept stay, but none in the place of one that was there")
 {
     const installbed_t bed(L"A", {{L"1.7z", {inf_for('A', "net\\")}}});
-    write_file(L"QVR\\net\\driver.inf", "a leftover");
+    pack_write({L"1.7z", {inf_for('A', "net\\")}}, {{L"net\\driver.sys", "packed"}});
+    write_file(L"QVR\\net\\driver.inf", "mine");
     flags |= FLAG_KEEPTEMPFILES;
     run_whole();
-    CHECK(read_file(L"QVR\\net\\driver.inf") == testinf_text(inf_for('A', "")));
-    CHECK(folder_list(L"QVR\\net").size() == 1);
+    CHECK(exitcode == 1);
+    CHECK(fakenewdev_inf(32, 0) == testinf_text(inf_for('A', "")));
+    CHECK(read_file(L"QVR\\net\\driver.inf") == "mine");
+    CHECK(read_file(L"QVR\\net\\driver.sys") == "packed");
+    CHECK(folder_list(L"QVR\\net").size() == 2);
 }
 
 TEST_CASE("extracting writes the folders of archives and of loose drivers, and installs nothing")

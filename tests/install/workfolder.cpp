@@ -236,6 +236,10 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
          mine,
          {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf", L"gone drv0\\d0.inf"},
          mine},
+        {"and the user has put the file back by hand since",
+         mine,
+         {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made drv0\\d0.inf"},
+         mine},
         {"in a folder that it made",
          {{L"example\\x.inf", "archive"}},
          {L"levels 1", L"made example", L"made example\\x.inf"},
@@ -244,7 +248,8 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
          {{L"example\\x.inf", "archive"}, {L"example\\later.txt", "mine"}, {L"new\\a.inf", "archive"}},
          {L"made example\\x.inf", L"made new", L"made new\\a.inf"},
          {{L"example\\later.txt", "mine"}}},
-        // What stands in the place of the user's file is not the run's, so both stay, and so does the journal.
+        // What stands in the place of the user's file is not the run's, so both stay, and so does the
+        // journal.
         {"before it wrote there, and somebody else has since",
          {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}},
          {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold"},
@@ -367,25 +372,74 @@ TEST_CASE("a second run waits until the first has cleaned up, and can stop waiti
     CHECK_FALSE(path_exists(L"QVR"));
 }
 
-TEST_CASE("a folder in a file's way, and a file named by its short name, go aside and come back as they were")
+/// The name by which Windows also knows the entry, such as LONG~LMQ.TXT for longfilename.txt.
+static std::wstring short_name(const std::wstring &path)
+{
+    wchar_t shortname[MAX_PATH] = L"";
+    REQUIRE(GetShortPathNameW(path.c_str(), shortname, MAX_PATH));
+    const std::wstring_view spelt = shortname;
+    const std::wstring name(spelt.substr(spelt.rfind(L'\\') + 1));
+    REQUIRE(name != path.substr(path.rfind(L'\\') + 1));
+    return name;
+}
+
+TEST_CASE("a folder in a file's way, and what a short name stands for, go aside and come back as they were")
 {
     const workspace_t workspace;
     const stagedvariable_t temp(L"TEMP", workspace.path);
-    const tree_t mine = {{L"drv0\\d0.sys", EMPTY_FOLDER}, {L"drv0\\longfilename.txt", "mine"}};
+    const tree_t mine = {{L"drv0\\d0.sys", EMPTY_FOLDER},
+                         {L"drv0\\longfilename.txt", "mine"},
+                         {L"drv0\\longfoldername\\notes.txt", "mine"}};
     lay_tree(L"QVR", mine);
-    wchar_t shortname[MAX_PATH] = L"";
-    REQUIRE(GetShortPathNameW(L"QVR\\drv0\\longfilename.txt", shortname, MAX_PATH));
-    const std::wstring_view spelt = shortname;
-    const std::wstring alias = L"drv0\\" + std::wstring(spelt.substr(spelt.rfind(L'\\') + 1));
-    REQUIRE(alias != L"drv0\\longfilename.txt");
+    const std::wstring file = L"drv0\\" + short_name(L"QVR\\drv0\\longfilename.txt");
+    const std::wstring folder_below = L"drv0\\" + short_name(L"QVR\\drv0\\longfoldername") + L"\\a.inf";
 
     workfolder_t folder = workfolder_default();
     bool existing = false;
     CHECK(workfolder_claim(&folder, L"drv0", ENTRY_FOLDER, &existing));
     CHECK(existing);
     run_writes(&folder, L"drv0\\d0.sys");
-    run_writes(&folder, alias);
-    CHECK(read_file(L"QVR\\" + alias) == "from the run");
+    run_writes(&folder, file);
+    run_writes(&folder, folder_below);
+    CHECK(read_file(L"QVR\\" + file) == "from the run");
+    CHECK(list_folder(L"QVR\\drv0\\longfoldername.kfwold") == std::vector<std::wstring>{L"notes.txt"});
     workfolder_clean(&folder);
     CHECK(tree_of(L"QVR") == mine);
+}
+
+TEST_CASE("nothing is removed or moved through a link, whatever the journal says or the run made")
+{
+    const workspace_t workspace;
+    const stagedvariable_t temp(L"TEMP", workspace.path);
+    const tree_t precious = {{L"letter.txt", "mine"}};
+    const std::initializer_list<std::wstring_view> journals[] = {
+        {L"made net\\letter.txt"},
+        {L"made net", L"made net\\letter.txt"},
+        {L"aside stolen.txt\tnet\\letter.txt"},
+        {L"aside net\\letter.txt\tnet\\letter.txt.kfwold", L"made net\\letter.txt"},
+    };
+    for (const auto &journal : journals) {
+        const workspace_t inner;
+        lay_tree(L"precious", precious);
+        mkdir_r(L"QVR");
+        REQUIRE(stage_junction(L"QVR\\net", L"precious"));
+        write_journal(L"QVR", journal);
+        const stagedvariable_t inner_temp(L"TEMP", inner.path);
+        workfolder_t folder = workfolder_default();
+        CHECK(workfolder_enter(&folder) == ERROR_SUCCESS);
+        workfolder_clean(&folder);
+        CHECK(tree_of(L"precious") == precious);
+        CHECK_FALSE(path_exists(L"QVR\\stolen.txt"));
+    }
+
+    // A folder that the run made is swapped for a link while it runs.
+    lay_tree(L"precious", precious);
+    workfolder_t folder = workfolder_default();
+    run_writes(&folder, L"net\\a.inf");
+    REQUIRE(DeleteFileW(L"QVR\\net\\a.inf"));
+    REQUIRE(RemoveDirectoryW(L"QVR\\net"));
+    REQUIRE(stage_junction(L"QVR\\net", L"precious"));
+    CHECK_FALSE(workfolder_claim(&folder, L"net\\letter.txt"));
+    workfolder_clean(&folder);
+    CHECK(tree_of(L"precious") == precious);
 }
