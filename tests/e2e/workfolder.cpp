@@ -103,26 +103,41 @@ TEST_CASE("a second run waits for the first, and neither loses the user's files 
     }
 }
 
-TEST_CASE("the run after one that was killed while it installed puts the user's files back, and leaves none "
-          "of its own")
+TEST_CASE(
+    "the run after one that was killed, or could not finish its clean-up, puts the user's files back and "
+    "leaves nothing of either")
 {
     for (const bool existed : {true, false}) {
-        CAPTURE(existed);
-        const workspace_t workspace;
-        const launch_t launch = lay_shared(existed);
-        {
-            const program_t killed(run_arguments(L"killed"), launch);
-            REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
-            program_kill(&killed);
-        }
-        fakenewdev_hold(32, 0, false);
-        REQUIRE(path_exists(L"temp\\QVR\\kfw.journal"));
+        for (const bool killed : {true, false}) {
+            CAPTURE(existed);
+            CAPTURE(killed);
+            const workspace_t workspace;
+            const launch_t launch = lay_shared(existed);
+            {
+                const program_t first(run_arguments(L"first"), launch);
+                REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+                if (killed) {
+                    program_kill(&first);
+                    fakenewdev_hold(32, 0, false);
+                } else {
+                    // Another program holds the archive's INF open while the run cleans up.
+                    HANDLE held = CreateFileW(L"temp\\QVR\\drv0\\d0.inf", GENERIC_READ, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, 0, nullptr);
+                    REQUIRE(held != INVALID_HANDLE_VALUE);
+                    fakenewdev_hold(32, 0, false);
+                    CHECK(program_wait(&first) == 1);
+                    CloseHandle(held);
+                    CHECK(contains(program_log(L"logs\\first"), "for the next run"));
+                }
+            }
+            REQUIRE(path_exists(L"temp\\QVR\\kfw.journal"));
 
-        const program_t next(run_arguments(L"next"), launch);
-        CHECK_MESSAGE(program_wait(&next) == 1, program_log(L"logs\\next"));
-        CHECK(contains(program_log(L"logs\\next"), "Undoing what an earlier run left in '"));
-        CHECK(fakenewdev_inf(32, 1) == testinf_text(driver));
-        check_onlyusers(existed);
+            const program_t next(run_arguments(L"next"), launch);
+            CHECK_MESSAGE(program_wait(&next) == 1, program_log(L"logs\\next"));
+            CHECK(contains(program_log(L"logs\\next"), "Undoing what an earlier run left in '"));
+            CHECK(fakenewdev_inf(32, 1) == testinf_text(driver));
+            check_onlyusers(existed);
+        }
     }
 }
 
