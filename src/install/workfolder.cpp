@@ -68,6 +68,9 @@ static ondisk_t path_find(const std::wstring &full)
     // A wildcard would find whatever matches it.
     if (full.find_first_of(L"*?", full.starts_with(LR"(\\?\)") ? 4 : 0) != std::wstring::npos)
         return {.found = false, .unknown = true, .name = {}, .attributes = 0};
+    // Most paths that the run asks about do not exist yet, which this tells quicker.
+    if (path_ismissing(full))
+        return {.found = false, .unknown = false, .name = {}, .attributes = 0};
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW(path_verbatim(full).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) {
@@ -688,7 +691,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
 {
     if (existing)
         *existing = false;
-    // A folder that the run made may have been swapped for a link since.
+    // A folder that the run made may have been swapped for a link since; one that it did not make is looked
+    // at level by level below.
     if (workfolder_enter(folder) != ERROR_SUCCESS || !journal_isbelow(relative) ||
         workfolder_isjournal(relative) || path_crosseslink(folder->root, path_parent(relative)))
         return false;
@@ -701,6 +705,9 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
         const std::wstring name = relative.substr(start, last ? end : end - start);
         const std::wstring level = ondisk.empty() ? name : ondisk + L'\\' + name;
         if (const auto ours = folder->written.find(text_upper(level)); ours != folder->written.end()) {
+            // What the run made may have been swapped for a link since.
+            if (last && path_islink(folder->root + ours->second))
+                return false;
             folder->leftover.erase(ours->first);
             ondisk = ours->second;
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
@@ -728,10 +735,9 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             }
         }
         if (last)
-            break;
+            return true;
         start = end + 1;
     }
-    return !path_crosseslink(folder->root, relative);
 }
 
 // Cleaning up.
