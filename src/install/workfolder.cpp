@@ -2,11 +2,12 @@
 
 #include "foundation/file.h"
 #include "foundation/folder.h"
-#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
+#include "install/ondisk.h"
+#include "install/runlock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,96 +20,7 @@ constexpr wchar_t DEFAULT_NAME[] = L"QVR";
 /// What waits to be put back has this ending; a run that was killed may leave it.
 constexpr wchar_t ASIDE_ENDING[] = L".kfwold";
 
-/// Every run of the program on this computer sees the same one, in whichever session or for whichever user
-/// it runs. Windows without Terminal Services takes the name as it stands.
-constexpr wchar_t LOCK_NAME[] = L"Global\\Korvane Driver Installer extraction";
-constexpr DWORD LOCK_POLL_MS = 200;
-
 constexpr wchar_t JOURNAL_BYTEORDER = 0xFEFF;
-
-/// The form of a full path that Windows takes as it stands, also beyond MAX_PATH: the archiver writes those.
-static std::wstring path_verbatim(const std::wstring &full)
-{
-    if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)"))
-        return full;
-    return full.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + full.substr(1) : LR"(\\?\)" + full;
-}
-
-/// True only when Windows says so. What merely cannot be looked at may well be somebody's.
-static bool path_ismissing(const std::wstring &full)
-{
-    if (GetFileAttributesW(path_verbatim(full).c_str()) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-}
-
-static bool path_islink(const std::wstring &full)
-{
-    const DWORD attributes = GetFileAttributesW(path_verbatim(full).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-/// The last part of a path below the root.
-static std::wstring_view path_leaf(std::wstring_view relative)
-{
-    return relative.substr(relative.rfind(L'\\') + 1);
-}
-
-/// What a path names on disk: whether it is there, and its own name, which is not the one asked for where
-/// the path gives a short name.
-struct ondisk_t {
-    bool found;
-    bool unknown; ///< It cannot be told, which is no proof that nothing is there.
-    std::wstring name;
-    DWORD attributes;
-};
-
-static ondisk_t path_find(const std::wstring &full)
-{
-    // A wildcard would find whatever matches it.
-    if (full.find_first_of(L"*?", full.starts_with(LR"(\\?\)") ? 4 : 0) != std::wstring::npos)
-        return {.found = false, .unknown = true, .name = {}, .attributes = 0};
-    // Most paths that the run asks about do not exist yet, which this tells quicker.
-    if (path_ismissing(full))
-        return {.found = false, .unknown = false, .name = {}, .attributes = 0};
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(path_verbatim(full).c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const bool missing =
-            error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
-        return {.found = false, .unknown = !missing, .name = {}, .attributes = 0};
-    }
-    FindClose(search);
-    return {.found = true, .unknown = false, .name = data.cFileName, .attributes = data.dwFileAttributes};
-}
-
-/// Whether a level of the path below the root, the last one included, is a link, or cannot be looked at.
-/// Whatever is removed or moved is reached through none: someone who may write to the folder could otherwise
-/// steer a clean-up into any other.
-static bool path_crosseslink(const std::wstring &root, const std::wstring &relative)
-{
-    if (relative.empty())
-        return false;
-    for (size_t end = relative.find(L'\\');; end = relative.find(L'\\', end + 1)) {
-        const DWORD attributes = GetFileAttributesW(path_verbatim(root + relative.substr(0, end)).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND;
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            return true;
-        if (end == std::wstring::npos)
-            return false;
-    }
-}
-
-/// Whether the path names an entry of exactly that name, and not another one whose short name it is, on a
-/// way that leads through no link.
-static bool path_isexactly(const std::wstring &root, const std::wstring &relative)
-{
-    const ondisk_t entry = path_find(root + relative);
-    return entry.found && text_equal_nocase(entry.name, path_leaf(relative)) &&
-           !path_crosseslink(root, path_parent(relative));
-}
 
 static std::wstring folder_fullpath(const std::wstring &path)
 {
@@ -219,7 +131,7 @@ static void tree_remove(const std::wstring &path, const keptfolders_t *kept)
     folderid_t id;
     if (is_folder && folder_identify(path, &id) && kept->kept.contains(id))
         return;
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !path_islink(path)) {
         if (attributes & FILE_ATTRIBUTE_READONLY)
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (is_folder) {
@@ -241,18 +153,17 @@ static std::wstring journal_path(const workfolder_t *folder)
 }
 
 /// False, and the log says why, when the record cannot be written: then what it tells must not be done.
-/// A record that comes before a move is on the disk before the move is, so that the journal tells the truth
-/// even after a power cut; what is only created can at worst be left behind.
+/// Records that come before a move are on the disk before the move is, so that the journal tells the truth
+/// even after a power cut; what is only created, in a place that was free, can at worst be left behind.
 static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bool before_move = false)
 {
     const DWORD size = static_cast<DWORD>(record.size() * sizeof(wchar_t));
     DWORD written = 0;
     const bool noted = folder->journal &&
-                       WriteFile(folder->journal, record.data(), size, &written, nullptr) &&
-                       written == size && (!before_move || FlushFileBuffers(folder->journal));
-    if (noted)
+                       WriteFile(folder->journal, record.data(), size, &written, nullptr) && written == size;
+    if (noted && (!before_move || FlushFileBuffers(folder->journal)))
         return true;
-    print_error(GetLastError(), L"WriteFile");
+    print_error(GetLastError(), noted ? L"FlushFileBuffers" : L"WriteFile");
     log_err("ERROR in workfolder_note(): cannot write to '%ws'\n", journal_path(folder).c_str());
     return false;
 }
@@ -304,10 +215,28 @@ static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring
     return std::ranges::none_of(folder->spared, holds_it);
 }
 
+/// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
+/// leave the journal naming places that are no longer where it says.
+static bool workfolder_holdsours(const workfolder_t *folder, const std::wstring &relative)
+{
+    const std::wstring below = text_upper(relative) + L'\\';
+    const auto first = folder->written.lower_bound(below);
+    if (first != folder->written.end() && first->first.starts_with(below))
+        return true;
+    return std::ranges::any_of(folder->displaced, [&](const displaced_t &entry) {
+        return text_startswith_nocase(entry.original, below) || text_startswith_nocase(entry.relative, below);
+    });
+}
+
 /// Moves `original`, as it is named on disk, out of the way of `relative`, where the run is to write.
 static bool workfolder_displace(workfolder_t *folder, const std::wstring &relative,
                                 const std::wstring &original)
 {
+    if (workfolder_holdsours(folder, original)) {
+        log_err("ERROR in workfolder_displace(): '%ws' holds what the run has written, and stays\n",
+                (folder->root + original).c_str());
+        return false;
+    }
     const std::wstring root = path_verbatim(folder->root);
     std::wstring aside = original + ASIDE_ENDING;
     for (ondisk_t entry; (entry = path_find(folder->root + aside)).found || entry.unknown;) {
@@ -316,13 +245,15 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
             return false;
         aside += ASIDE_ENDING;
     }
-    if (!workfolder_note(folder, journal_aside(original, aside), true))
+    // What the run is to write in the place that the move frees is noted with it: after a power cut, that
+    // place must not hold a file of the run's that no record names.
+    if (!workfolder_note(folder, journal_aside(original, aside) + journal_made(relative), true))
         return false;
-    if (!MoveFileW((root + original).c_str(), (root + aside).c_str()))
+    if (!MoveFileW((root + original).c_str(), (root + aside).c_str())) {
+        workfolder_note(folder, journal_gone(relative));
         return false;
+    }
     folder->displaced.push_back({relative, original, aside});
-    if (!workfolder_note(folder, journal_made(relative)))
-        return false;
     folder->written.emplace(text_upper(relative), relative);
     return true;
 }
@@ -346,17 +277,19 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
 static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, const keptfolders_t *kept)
 {
     const std::wstring root = path_verbatim(folder->root);
-    std::vector<std::wstring> places = {entry.relative};
-    if (!text_equal_nocase(entry.relative, entry.original))
-        places.push_back(entry.original);
-    // Where nothing waits, it was never moved, or it has come back some other way, as by the user's hand
-    // after a run was killed: then what stands in its place may well be it, and is left alone.
-    if (!path_isexactly(folder->root, entry.aside) && !path_find(folder->root + entry.aside).unknown) {
-        for (const std::wstring &place : places) {
-            if (!workfolder_disown(folder, place))
-                return false;
-        }
-        return true;
+    // With `keep`, what the run wrote under a short name of the entry stays beside it.
+    std::vector<std::wstring> places = {entry.original};
+    if (!folder->keep && !text_equal_nocase(entry.relative, entry.original))
+        places.push_back(entry.relative);
+    switch (path_state(folder->root, entry.aside)) {
+    case ENTRY_UNKNOWN: return false;
+    case ENTRY_ABSENT:
+        // It was never moved, or it has come back some other way, as by the user's hand after a run was
+        // killed: then what stands in its place may well be it, and is left alone. Behind a link it is not
+        // the run's to touch.
+        return std::ranges::all_of(
+            places, [&](const std::wstring &place) { return workfolder_disown(folder, place); });
+    case ENTRY_EXACT: break;
     }
     if (path_crosseslink(folder->root, path_parent(entry.original))) {
         log_err("ERROR in workfolder_putback(): the way to '%ws' leads through a link\n",
@@ -366,10 +299,10 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
     // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
     // what comes back.
     for (const std::wstring &ours : places) {
-        if (!workfolder_isours(folder, ours) || !path_isexactly(folder->root, ours))
+        if (!workfolder_isours(folder, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
             continue;
         tree_remove(root + ours, kept);
-        if (path_isexactly(folder->root, ours)) {
+        if (path_state(folder->root, ours) != ENTRY_ABSENT) {
             log_err("ERROR in workfolder_putback(): cannot remove '%ws'\n", (folder->root + ours).c_str());
             return false;
         }
@@ -416,52 +349,78 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
 
 // Undoing.
 
-/// Removes what the run created, deepest first. A folder that it created goes whole, unless something in
-/// it has to stay.
-static void workfolder_removeall(const workfolder_t *folder, const std::map<std::wstring, std::wstring> &made,
-                                 const keptfolders_t *kept)
+using made_t = std::map<std::wstring, std::wstring>;
+
+/// Removes what the run created. A folder that it created goes whole, unless something in it has to stay;
+/// then what the run made in it goes, and the folder only if that leaves it empty. Each entry that has gone
+/// is noted, so that a journal that cannot be removed afterwards still tells the truth.
+static void workfolder_removeall(workfolder_t *folder, const made_t &made, const keptfolders_t *kept)
 {
     const std::wstring root = path_verbatim(folder->root);
-    for (const std::wstring &relative : made | std::views::reverse | std::views::values) {
-        if (!path_isexactly(folder->root, relative))
+    std::vector<std::wstring> holding;
+    std::wstring gone_below; // What lies below the latest folder that went, whose entries went with it.
+    for (const auto &[key, relative] : made) {
+        if (!gone_below.empty() && key.starts_with(gone_below))
             continue;
-        const std::wstring path = root + relative;
-        if (folder_iskept(path, kept->holding))
-            RemoveDirectoryW(path.c_str());
-        else
-            tree_remove(path, kept);
+        const entrystate_t state = path_state(folder->root, relative);
+        if (state == ENTRY_UNKNOWN)
+            continue;
+        if (state == ENTRY_EXACT) {
+            if (folder_iskept(root + relative, kept->holding)) {
+                holding.push_back(relative);
+                continue;
+            }
+            tree_remove(root + relative, kept);
+            if (path_state(folder->root, relative) != ENTRY_ABSENT)
+                continue;
+        }
+        if (folder->journal)
+            workfolder_note(folder, journal_gone(relative));
+        gone_below = key + L'\\';
+    }
+    for (const std::wstring &relative : std::views::reverse(holding)) {
+        if (RemoveDirectoryW((root + relative).c_str()) && folder->journal)
+            workfolder_note(folder, journal_gone(relative));
     }
 }
 
-/// What is still to be undone: all that waits to go back, and what was to go and is still there. A folder
-/// that has come to hold one of the program's own is the program's now.
+/// Adds to `remaining` what of `made` is still there, or cannot be looked at. A folder that has come to hold
+/// one of the program's own is the program's now.
+static void made_remaining(const workfolder_t *folder, const made_t &made, const keptfolders_t *kept,
+                           made_t *remaining)
+{
+    const std::wstring root = path_verbatim(folder->root);
+    std::wstring absent_below;
+    for (const auto &[key, relative] : made) {
+        if (!absent_below.empty() && key.starts_with(absent_below))
+            continue;
+        if (path_state(folder->root, relative) == ENTRY_ABSENT)
+            absent_below = key + L'\\';
+        else if (!folder_iskept(root + relative, kept->holding))
+            remaining->emplace(key, relative);
+    }
+}
+
+/// What is still to be undone: all that waits to go back, and what was to go and is still there.
 static journal_t workfolder_remaining(const workfolder_t *folder, const keptfolders_t *kept)
 {
+    made_t remaining;
+    made_remaining(folder, folder->leftover, kept, &remaining);
+    if (!folder->keep)
+        made_remaining(folder, folder->written, kept, &remaining);
+    // With `keep` the run's files stay, but not where they keep something from going back.
+    made_t blocking;
+    for (const displaced_t &entry : folder->displaced) {
+        if (workfolder_isours(folder, entry.original))
+            blocking.emplace(text_upper(entry.original), entry.original);
+    }
+    made_remaining(folder, blocking, kept, &remaining);
     journal_t left = {.levels = folder->missing.empty() ? folder->inherited : int(folder->missing.size()),
                       .made = {},
                       .displaced = folder->displaced,
                       .keep = false,
                       .kept = {}};
-    std::set<std::wstring> remaining;
-    const auto still_there = [&](const std::wstring &relative) {
-        const std::wstring path = path_verbatim(folder->root) + relative;
-        if (path_isexactly(folder->root, relative) && !folder_iskept(path, kept->holding))
-            remaining.insert(relative);
-    };
-    std::ranges::for_each(folder->leftover | std::views::values, still_there);
-    if (!folder->keep)
-        std::ranges::for_each(folder->written | std::views::values, still_there);
-    // With `keep` the run's files stay, but not where they keep something from going back.
-    for (const displaced_t &entry : folder->displaced) {
-        for (const std::wstring &ours : {entry.relative, entry.original}) {
-            if (workfolder_isours(folder, ours))
-                still_there(ours);
-        }
-    }
-    std::map<std::wstring, std::wstring> ordered;
-    for (const std::wstring &relative : remaining)
-        ordered.emplace(text_upper(relative), relative);
-    std::ranges::copy(ordered | std::views::values, std::back_inserter(left.made));
+    std::ranges::copy(remaining | std::views::values, std::back_inserter(left.made));
     return left;
 }
 
@@ -551,75 +510,6 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
 
 // Entering and leaving.
 
-/// What a run needs of the mutex: to wait for it and to release it.
-constexpr DWORD LOCK_RIGHTS = SYNCHRONIZE | MUTEX_MODIFY_STATE;
-
-/// The mutex, which runs for every account may take: an administrator's run and a standard user's wait for
-/// each other, where the rights that the creator's account gives would keep the other one out. Whoever
-/// could hold it could as well have made it first.
-static HANDLE lock_open()
-{
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return nullptr;
-    const scopeguard_t free_sid([&] { FreeSid(everyone); });
-    const DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone);
-    std::vector<uint8_t> acl(acl_size);
-    SECURITY_DESCRIPTOR descriptor;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-    const bool described =
-        InitializeAcl(reinterpret_cast<ACL *>(acl.data()), acl_size, ACL_REVISION) &&
-        AddAccessAllowedAce(reinterpret_cast<ACL *>(acl.data()), ACL_REVISION, LOCK_RIGHTS, everyone) &&
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-        SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<ACL *>(acl.data()), FALSE);
-    HANDLE mutex = CreateMutexW(described ? &attributes : nullptr, FALSE, LOCK_NAME);
-    // One that exists is opened with all rights, which only its creator has.
-    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED)
-        mutex = OpenMutexW(LOCK_RIGHTS, FALSE, LOCK_NAME);
-    return mutex;
-}
-
-static uint32_t workfolder_lock(workfolder_t *folder)
-{
-    HANDLE mutex = lock_open();
-    if (!mutex) {
-        const DWORD error = GetLastError();
-        print_error(error, L"CreateMutexW");
-        return error;
-    }
-    for (bool told = false;; told = true) {
-        const DWORD waited = WaitForSingleObject(mutex, LOCK_POLL_MS);
-        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-            if (told)
-                log_con("The other run has ended\n");
-            folder->lock = mutex;
-            return ERROR_SUCCESS;
-        }
-        if (waited != WAIT_TIMEOUT) {
-            const DWORD error = GetLastError();
-            print_error(error, L"WaitForSingleObject");
-            CloseHandle(mutex);
-            return error;
-        }
-        if (!told)
-            log_con("Waiting for another run of the program to finish installing or extracting drivers\n");
-        if (folder->wanted && !folder->wanted()) {
-            log_con("Stopped waiting for the other run\n");
-            CloseHandle(mutex);
-            return ERROR_CANCELLED;
-        }
-    }
-}
-
-static void workfolder_unlock(workfolder_t *folder)
-{
-    if (!folder->lock)
-        return;
-    ReleaseMutex(folder->lock);
-    closehandle_log(std::exchange(folder->lock, nullptr), L"workfolder_unlock", L"lock");
-}
-
 static uint32_t workfolder_open(workfolder_t *folder)
 {
     // A link in the place of our own folder is a leftover like any other, and goes without what it leads
@@ -645,14 +535,14 @@ uint32_t workfolder_enter(workfolder_t *folder)
         return ERROR_SUCCESS;
     if (folder->state == WORKFOLDER_REFUSED)
         return folder->refusal;
-    uint32_t error = workfolder_lock(folder);
+    uint32_t error = runlock_take(&folder->lock, folder->wanted);
     if (error == ERROR_CANCELLED)
         return error;
     if (!error)
         error = workfolder_open(folder);
     if (error) {
         journal_close(folder);
-        workfolder_unlock(folder);
+        runlock_release(&folder->lock);
         folder->state = WORKFOLDER_REFUSED;
         folder->refusal = error;
         return error;
@@ -720,8 +610,10 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
         } else {
             const std::wstring actual = ondisk.empty() ? entry.name : ondisk + L'\\' + entry.name;
             if (const auto alias = folder->written.find(text_upper(actual)); alias != folder->written.end()) {
+                if (last && ondisk_islink(&entry))
+                    return false;
                 ondisk = alias->second;
-            } else if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            } else if (ondisk_islink(&entry)) {
                 return false;
             } else if (!text_equal_nocase(entry.name, name)) {
                 // The name is the short one of another entry, which is never the run's to write in or over.
@@ -755,8 +647,7 @@ void workfolder_clean(workfolder_t *folder)
         // Windows that cannot resolve one, the kept folder is still never entered.
         if (!folder->missing.empty() && !folder_iskept(root, kept.holding))
             tree_remove(path_parent(root), &kept);
-        else
-            workfolder_removeall(folder, folder->written, &kept);
+        workfolder_removeall(folder, folder->written, &kept);
     }
     workfolder_removeall(folder, folder->leftover, &kept);
 
@@ -768,5 +659,5 @@ void workfolder_clean(workfolder_t *folder)
         folders_removeempty(folder->missing);
         folders_removeempty(folder_levels(folder->root, folder->inherited));
     }
-    workfolder_unlock(folder);
+    runlock_release(&folder->lock);
 }

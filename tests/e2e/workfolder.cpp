@@ -202,6 +202,8 @@ TEST_CASE("an archive that asks for deletions, a folder where it has a file, and
         tree_t left = tree_of(L"temp\\QVR");
         for (const auto &[path, content] : mine)
             CHECK_MESSAGE(left[path] == content, text_narrow(path));
+        // What the run wrote under the short name is kept too, beside the user's file.
+        CHECK(left.contains(L"drv0\\" + alias) == keep);
         if (!keep)
             CHECK(left == mine);
         const bool system = GetFileAttributesW(L"temp\\QVR\\drv0") & FILE_ATTRIBUTE_SYSTEM;

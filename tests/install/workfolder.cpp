@@ -204,6 +204,13 @@ static void write_journal(const std::wstring &folder, std::initializer_list<std:
                std::string_view(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(wchar_t)));
 }
 
+/// A workspace that is TEMP, with the log captured.
+struct tempbed_t {
+    workspace_t workspace;
+    logcapture_t log;
+    stagedvariable_t temp{L"TEMP", workspace.path};
+};
+
 TEST_CASE("what a killed run left is undone by the next run, and what it had no part in stays")
 {
     const tree_t mine = {{L"drv0\\d0.inf", "mine"}, {L"drv0\\notes.txt", "mine"}};
@@ -275,11 +282,8 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
     }
 }
 
-TEST_CASE("a journal that cannot be read leaves the folder as it is, and unused")
+TEST_CASE_FIXTURE(tempbed_t, "a journal that cannot be read leaves the folder as it is, and unused")
 {
-    const workspace_t workspace;
-    logcapture_t log;
-    const stagedvariable_t temp(L"TEMP", workspace.path);
     const tree_t left = {{L"drv0\\d0.inf", "archive"}, {L"drv0\\d0.inf.kfwold", "mine"}};
     lay_tree(L"QVR", left);
     write_journal(L"QVR", {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold", L"made ..\\..\\Windows"});
@@ -294,11 +298,8 @@ TEST_CASE("a journal that cannot be read leaves the folder as it is, and unused"
     CHECK(tree_of(L"QVR").size() == 3);
 }
 
-TEST_CASE("what cannot be put back waits in the journal, and the next run puts it back")
+TEST_CASE_FIXTURE(tempbed_t, "what cannot be put back waits in the journal, and the next run puts it back")
 {
-    const workspace_t workspace;
-    logcapture_t log;
-    const stagedvariable_t temp(L"TEMP", workspace.path);
     const tree_t mine = {{L"drv0\\d0.inf", "mine"}};
     lay_tree(L"QVR", mine);
 
@@ -339,11 +340,8 @@ static DWORD WINAPI secondrun_enter(void *context)
     return 0;
 }
 
-TEST_CASE("a second run waits until the first has cleaned up, and can stop waiting")
+TEST_CASE_FIXTURE(tempbed_t, "a second run waits until the first has cleaned up, and can stop waiting")
 {
-    const workspace_t workspace;
-    logcapture_t log;
-    const stagedvariable_t temp(L"TEMP", workspace.path);
     workfolder_t first = workfolder_default();
     run_writes(&first, L"example\\x.inf");
 
@@ -432,14 +430,80 @@ TEST_CASE("nothing is removed or moved through a link, whatever the journal says
         CHECK_FALSE(path_exists(L"QVR\\stolen.txt"));
     }
 
-    // A folder that the run made is swapped for a link while it runs.
+    // A folder that the run made is swapped for a link while it runs; it is named by its own name and by its
+    // short one.
     lay_tree(L"precious", precious);
     workfolder_t folder = workfolder_default();
     run_writes(&folder, L"net\\a.inf");
+    CHECK(workfolder_claim(&folder, L"networkcards", ENTRY_FOLDER));
+    mkdir_r(L"QVR\\networkcards");
+    const std::wstring alias = short_name(L"QVR\\networkcards");
     REQUIRE(DeleteFileW(L"QVR\\net\\a.inf"));
-    REQUIRE(RemoveDirectoryW(L"QVR\\net"));
-    REQUIRE(stage_junction(L"QVR\\net", L"precious"));
+    for (const wchar_t *made : {L"QVR\\net", L"QVR\\networkcards"}) {
+        REQUIRE(RemoveDirectoryW(made));
+        REQUIRE(stage_junction(made, L"precious"));
+    }
     CHECK_FALSE(workfolder_claim(&folder, L"net\\letter.txt"));
+    CHECK_FALSE(workfolder_claim(&folder, L"networkcards", ENTRY_FOLDER));
+    CHECK_FALSE(workfolder_claim(&folder, alias, ENTRY_FOLDER));
     workfolder_clean(&folder);
     CHECK(tree_of(L"precious") == precious);
+}
+
+TEST_CASE("a short name in a journal never stands for the entry of the user's that has it")
+{
+    for (const bool with_folder : {true, false}) {
+        CAPTURE(with_folder);
+        const workspace_t workspace;
+        const stagedvariable_t temp(L"TEMP", workspace.path);
+        const tree_t mine = {{L"drv0\\longfoldername\\a.inf", "mine"}};
+        lay_tree(L"QVR", mine);
+        const std::wstring alias = L"drv0\\" + short_name(L"QVR\\drv0\\longfoldername");
+        // The run set the user's folder aside for one of its own of the short name, and was killed before it
+        // made that. Whatever lists the file alone, too, names no file of the user's.
+        REQUIRE(MoveFileW(L"QVR\\drv0\\longfoldername", L"QVR\\drv0\\longfoldername.kfwold"));
+        const std::wstring aside = L"aside drv0\\longfoldername\tdrv0\\longfoldername.kfwold";
+        const std::wstring folder_made = L"made " + alias, file_made = L"made " + alias + L"\\a.inf";
+        if (with_folder)
+            write_journal(L"QVR", {aside, folder_made, file_made});
+        else
+            write_journal(L"QVR", {aside, file_made});
+        workfolder_t folder = workfolder_default();
+        CHECK(workfolder_enter(&folder) == ERROR_SUCCESS);
+        workfolder_clean(&folder);
+        CHECK(tree_of(L"QVR") == mine);
+    }
+}
+
+TEST_CASE_FIXTURE(tempbed_t, "a journal that cannot be removed at the end still says what has gone")
+{
+    write_file(L"QVR\\notes.txt", "mine");
+    workfolder_t first = workfolder_default();
+    run_writes(&first, L"example\\x.inf");
+    HANDLE held = CreateFileW(L"QVR\\kfw.journal", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    workfolder_clean(&first);
+    CloseHandle(held);
+    CHECK(contains(logcapture_take(&log), "kfw.journal"));
+
+    // The user puts a file of that name there, which the next run does not take for the first one's.
+    write_file(L"QVR\\example\\x.inf", "mine");
+    workfolder_t next = workfolder_default();
+    CHECK(workfolder_enter(&next) == ERROR_SUCCESS);
+    workfolder_clean(&next);
+    CHECK(tree_of(L"QVR") == tree_t{{L"example\\x.inf", "mine"}, {L"notes.txt", "mine"}});
+}
+
+TEST_CASE_FIXTURE(tempbed_t, "a folder that holds what the run wrote is not moved aside")
+{
+    const tree_t mine = {{L"drv0\\d0.sys\\x.inf", "mine"}};
+    lay_tree(L"QVR", mine);
+    workfolder_t folder = workfolder_default();
+    run_writes(&folder, L"drv0\\d0.sys\\x.inf");
+    run_writes(&folder, L"drv0\\d0.sys\\new.inf");
+    CHECK_FALSE(workfolder_claim(&folder, L"drv0\\d0.sys"));
+    workfolder_clean(&folder);
+    CHECK(contains(logcapture_take(&log), "holds what the run has written, and stays"));
+    CHECK(tree_of(L"QVR") == mine);
 }
