@@ -215,17 +215,30 @@ static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring
     return std::ranges::none_of(folder->spared, holds_it);
 }
 
+static void workfolder_setdisplaced(workfolder_t *folder, std::vector<displaced_t> displaced)
+{
+    folder->displaced = std::move(displaced);
+    folder->awaiting.clear();
+    for (const displaced_t &entry : folder->displaced)
+        folder->awaiting.insert({text_upper(entry.original), text_upper(entry.relative)});
+}
+
+/// Whether the set of upper-case paths holds one that lies below `below`, which ends in a backslash.
+template <typename set_t>
+static bool paths_holdbelow(const set_t &paths, const std::wstring &below)
+{
+    const auto first = paths.lower_bound(below);
+    return first != paths.end() && std::wstring_view(*first).starts_with(below);
+}
+
 /// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
 /// leave the journal naming places that are no longer where it says.
 static bool workfolder_holdsours(const workfolder_t *folder, const std::wstring &relative)
 {
     const std::wstring below = text_upper(relative) + L'\\';
     const auto first = folder->written.lower_bound(below);
-    if (first != folder->written.end() && first->first.starts_with(below))
-        return true;
-    return std::ranges::any_of(folder->displaced, [&](const displaced_t &entry) {
-        return text_startswith_nocase(entry.original, below) || text_startswith_nocase(entry.relative, below);
-    });
+    return (first != folder->written.end() && first->first.starts_with(below)) ||
+           paths_holdbelow(folder->awaiting, below);
 }
 
 /// Moves `original`, as it is named on disk, out of the way of `relative`, where the run is to write.
@@ -254,14 +267,21 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
         return false;
     }
     folder->displaced.push_back({relative, original, aside});
+    folder->awaiting.insert({text_upper(original), text_upper(relative)});
     folder->written.emplace(text_upper(relative), relative);
     return true;
 }
 
-/// What the run is not to remove any longer, with all below it.
+/// What the run is not to remove any longer, with all below it. The record spells it as the record that
+/// made it, so that any reader matches the two, whatever its idea of case.
 static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative, bool before_move = false)
 {
     const std::wstring key = text_upper(relative);
+    std::wstring spelt = relative;
+    for (const auto *owned : {&folder->written, &folder->leftover}) {
+        if (const auto found = owned->find(key); found != owned->end())
+            spelt = found->second;
+    }
     for (auto *owned : {&folder->written, &folder->leftover}) {
         owned->erase(key);
         const auto below = owned->lower_bound(key + L'\\');
@@ -270,7 +290,7 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
             ++end;
         owned->erase(below, end);
     }
-    return workfolder_note(folder, journal_gone(relative), before_move);
+    return workfolder_note(folder, journal_gone(spelt), before_move);
 }
 
 /// Puts one entry back. True when it is back, or was never moved.
@@ -327,6 +347,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
 static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, const keptfolders_t *kept)
 {
     const std::vector<displaced_t> displaced = std::exchange(folder->displaced, {});
+    std::vector<displaced_t> waiting;
     std::vector<std::wstring> restored;
     for (const displaced_t &entry : std::views::reverse(displaced)) {
         if (workfolder_putback(folder, entry, kept)) {
@@ -335,9 +356,10 @@ static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, co
         }
         log_err("ERROR in workfolder_restore(): failed to put back '%ws'\n",
                 (folder->root + entry.aside).c_str());
-        folder->displaced.push_back(entry);
+        waiting.push_back(entry);
     }
-    std::ranges::reverse(folder->displaced);
+    std::ranges::reverse(waiting);
+    workfolder_setdisplaced(folder, std::move(waiting));
     return restored;
 }
 
@@ -351,6 +373,15 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
 
 using made_t = std::map<std::wstring, std::wstring>;
 
+/// Whether `key` lies below one of the folders in `below`, each with its closing backslash, none of which
+/// lies below another. Whatever sorts between such a folder and what lies in it lies in it too, so the
+/// nearest one before `key` is the one to ask.
+static bool paths_cover(const std::set<std::wstring> &below, const std::wstring &key)
+{
+    const auto after = below.upper_bound(key);
+    return after != below.begin() && key.starts_with(*std::prev(after));
+}
+
 /// Removes what the run created. A folder that it created goes whole, unless something in it has to stay;
 /// then what the run made in it goes, and the folder only if that leaves it empty. Each entry that has gone
 /// is noted, so that a journal that cannot be removed afterwards still tells the truth.
@@ -358,9 +389,9 @@ static void workfolder_removeall(workfolder_t *folder, const made_t &made, const
 {
     const std::wstring root = path_verbatim(folder->root);
     std::vector<std::wstring> holding;
-    std::wstring gone_below; // What lies below the latest folder that went, whose entries went with it.
+    std::set<std::wstring> gone_below; // Of each folder that went, whose entries went with it.
     for (const auto &[key, relative] : made) {
-        if (!gone_below.empty() && key.starts_with(gone_below))
+        if (paths_cover(gone_below, key))
             continue;
         const entrystate_t state = path_state(folder->root, relative);
         if (state == ENTRY_UNKNOWN)
@@ -376,7 +407,7 @@ static void workfolder_removeall(workfolder_t *folder, const made_t &made, const
         }
         if (folder->journal)
             workfolder_note(folder, journal_gone(relative));
-        gone_below = key + L'\\';
+        gone_below.insert(key + L'\\');
     }
     for (const std::wstring &relative : std::views::reverse(holding)) {
         if (RemoveDirectoryW((root + relative).c_str()) && folder->journal)
@@ -390,12 +421,12 @@ static void made_remaining(const workfolder_t *folder, const made_t &made, const
                            made_t *remaining)
 {
     const std::wstring root = path_verbatim(folder->root);
-    std::wstring absent_below;
+    std::set<std::wstring> absent_below;
     for (const auto &[key, relative] : made) {
-        if (!absent_below.empty() && key.starts_with(absent_below))
+        if (paths_cover(absent_below, key))
             continue;
         if (path_state(folder->root, relative) == ENTRY_ABSENT)
-            absent_below = key + L'\\';
+            absent_below.insert(key + L'\\');
         else if (!folder_iskept(root + relative, kept->holding))
             remaining->emplace(key, relative);
     }
@@ -477,7 +508,7 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     earlier.root = folder->root;
     earlier.keep = true;
     earlier.inherited = journal->levels;
-    earlier.displaced = journal->displaced;
+    workfolder_setdisplaced(&earlier, journal->displaced);
     for (const std::wstring &relative : journal->made)
         earlier.leftover.emplace(text_upper(relative), relative);
     earlier.written = earlier.leftover;
@@ -501,7 +532,7 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     }
     // This run tries again at its end.
     folder->inherited = journal->levels;
-    folder->displaced = left.displaced;
+    workfolder_setdisplaced(folder, left.displaced);
     for (const std::wstring &relative : left.made)
         folder->leftover.emplace(text_upper(relative), relative);
     folder->written = folder->leftover;

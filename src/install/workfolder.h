@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct workfolder_t {
     std::map<std::wstring, std::wstring> written;
 
     std::vector<displaced_t> displaced;
+    /// The upper-case `original` and `relative` of each of those, in order. Kept by workfolder.cpp alone.
+    std::multiset<std::wstring> awaiting;
 
     /// What an earlier run left and could not be undone on entering: it goes at the clean-up, also with
     /// `keep`, unless this run writes it anew. Keyed as `written`.
