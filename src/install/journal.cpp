@@ -111,13 +111,7 @@ static bool reading_levels(reading_t *reading, std::wstring_view value)
 
 static void reading_gone(reading_t *reading, std::wstring_view relative)
 {
-    const std::wstring key = journal_key(relative);
-    const auto below = reading->made.lower_bound(key + L'\\');
-    auto end = below;
-    while (end != reading->made.end() && end->first.starts_with(key + L'\\'))
-        ++end;
-    reading->made.erase(below, end);
-    reading->made.erase(key);
+    paths_erase(&reading->made, journal_key(relative));
 }
 
 static bool reading_aside(reading_t *reading, std::wstring_view value)

@@ -42,6 +42,19 @@ struct journal_t {
 /// The file or folder moved aside under that name is back under its own.
 [[nodiscard]] std::wstring journal_back(std::wstring_view aside);
 
+/// Removes a path, and every one below it, from a table keyed by paths in one case.
+template <typename table_t>
+void paths_erase(table_t *paths, const std::wstring &key)
+{
+    const std::wstring below = key + L'\\';
+    const auto first = paths->lower_bound(below);
+    auto end = first;
+    while (end != paths->end() && end->first.starts_with(below))
+        ++end;
+    paths->erase(first, end);
+    paths->erase(key);
+}
+
 /// Whether a path stays below the folder whatever folder that is: relative, without a drive, a stream, a
 /// wildcard, an empty, "." or ".." part.
 [[nodiscard]] bool journal_isbelow(std::wstring_view relative);

@@ -168,6 +168,19 @@ static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bo
     return false;
 }
 
+/// Opens the folder's journal for appending. Nobody else writes, renames or deletes it while it is open.
+static uint32_t journal_open(workfolder_t *folder)
+{
+    folder->journal = CreateFileW(path_verbatim(journal_path(folder)).c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (folder->journal != INVALID_HANDLE_VALUE)
+        return ERROR_SUCCESS;
+    folder->journal = nullptr;
+    const DWORD error = GetLastError();
+    print_error(error, L"CreateFileW");
+    return error;
+}
+
 /// Writes the journal anew with what it is to begin with, and opens it for appending.
 static uint32_t journal_start(workfolder_t *folder, const journal_t &opening)
 {
@@ -178,15 +191,7 @@ static uint32_t journal_start(workfolder_t *folder, const journal_t &opening)
         log_err("ERROR in journal_start(): cannot write '%ws': %ws\n", path.c_str(), errno_str());
         return ERROR_WRITE_FAULT;
     }
-    // Nobody else writes, renames or deletes it while the run is inside.
-    folder->journal = CreateFileW(path_verbatim(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (folder->journal != INVALID_HANDLE_VALUE)
-        return ERROR_SUCCESS;
-    folder->journal = nullptr;
-    const DWORD error = GetLastError();
-    print_error(error, L"CreateFileW");
-    return error;
+    return journal_open(folder);
 }
 
 static void journal_close(workfolder_t *folder)
@@ -223,22 +228,15 @@ static void workfolder_setdisplaced(workfolder_t *folder, std::vector<displaced_
         folder->awaiting.insert({text_upper(entry.original), text_upper(entry.relative)});
 }
 
-/// Whether the set of upper-case paths holds one that lies below `below`, which ends in a backslash.
-template <typename set_t>
-static bool paths_holdbelow(const set_t &paths, const std::wstring &below)
-{
-    const auto first = paths.lower_bound(below);
-    return first != paths.end() && std::wstring_view(*first).starts_with(below);
-}
-
 /// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
 /// leave the journal naming places that are no longer where it says.
 static bool workfolder_holdsours(const workfolder_t *folder, const std::wstring &relative)
 {
     const std::wstring below = text_upper(relative) + L'\\';
-    const auto first = folder->written.lower_bound(below);
-    return (first != folder->written.end() && first->first.starts_with(below)) ||
-           paths_holdbelow(folder->awaiting, below);
+    const auto written = folder->written.lower_bound(below);
+    const auto waiting = folder->awaiting.lower_bound(below);
+    return (written != folder->written.end() && written->first.starts_with(below)) ||
+           (waiting != folder->awaiting.end() && waiting->starts_with(below));
 }
 
 /// Moves `original`, as it is named on disk, out of the way of `relative`, where the run is to write.
@@ -282,14 +280,8 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
         if (const auto found = owned->find(key); found != owned->end())
             spelt = found->second;
     }
-    for (auto *owned : {&folder->written, &folder->leftover}) {
-        owned->erase(key);
-        const auto below = owned->lower_bound(key + L'\\');
-        auto end = below;
-        while (end != owned->end() && end->first.starts_with(key + L'\\'))
-            ++end;
-        owned->erase(below, end);
-    }
+    for (auto *owned : {&folder->written, &folder->leftover})
+        paths_erase(owned, key);
     return workfolder_note(folder, journal_gone(spelt), before_move);
 }
 
@@ -515,13 +507,8 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     for (const std::wstring &relative : journal->kept)
         earlier.written.emplace(text_upper(relative), relative);
     // What is undone is noted as it goes, so that a run that is killed meanwhile leaves a true journal.
-    earlier.journal = CreateFileW(path_verbatim(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (earlier.journal == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        print_error(error, L"CreateFileW");
+    if (const uint32_t error = journal_open(&earlier))
         return error;
-    }
 
     workfolder_restorewith(&earlier, kept);
     workfolder_removeall(&earlier, earlier.leftover, kept);
