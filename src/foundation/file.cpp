@@ -1,5 +1,7 @@
 #include "foundation/file.h"
 
+#include "foundation/retry.h"
+
 #include <windows.h>
 
 #include <io.h>
@@ -109,9 +111,21 @@ static bool fail_with(int error)
     return false;
 }
 
+/// Opens the file, waiting a little for another program to let go of it.
+static file_t file_openheld(const std::wstring &path, const wchar_t *mode)
+{
+    file_t file;
+    // The C runtime leaves the last error of the system's open as it was.
+    retry_step(path, [&] {
+        file = file_open(path, mode);
+        return file != nullptr;
+    });
+    return file;
+}
+
 bool file_read(const std::wstring &path, buffer_t *content)
 {
-    const file_t file = file_open(path, L"rb");
+    const file_t file = file_openheld(path, L"rb");
     if (!file)
         return false;
     const int64_t size = _filelengthi64(_fileno(file.get()));
@@ -137,15 +151,18 @@ bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> piece
 {
     // Always the same name, so that what a killed run left behind is used up by the next one.
     const std::wstring temporary = path + UNFINISHED_ENDING;
-    file_t file = file_open(temporary, L"wb");
+    file_t file = file_openheld(temporary, L"wb");
     if (!file)
         return false;
 
     const bool written = file_fill(std::move(file), pieces);
     const int error = written ? EACCES : errno;
-    if (written &&
-        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const auto move = [&] {
+        return MoveFileExW(temporary.c_str(), path.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    if (written && retry_step(path, move))
         return true;
-    DeleteFileW(temporary.c_str());
+    retry_step(temporary, [&] { return DeleteFileW(temporary.c_str()); });
     return fail_with(error);
 }

@@ -32,13 +32,15 @@ using file_t = std::unique_ptr<FILE, filecloser_t>;
 /// Null on failure.
 [[nodiscard]] file_t file_open(const std::wstring &path, const wchar_t *mode);
 
+/// Waits a little for another program that holds the file (foundation/retry.h).
 [[nodiscard]] bool file_read(const std::wstring &path, buffer_t *content);
 
 /// What file_replace adds to the name while it writes. Only a run that was killed leaves such a file.
 constexpr wchar_t UNFINISHED_ENDING[] = L".kfwtmp";
 
 /// Writes the pieces under a temporary name and then moves the file into place: whatever happens
-/// meanwhile, `path` holds either all of its old content or all of the new.
+/// meanwhile, `path` holds either all of its old content or all of the new. Each step waits a little for
+/// another program that holds the file (foundation/retry.h).
 [[nodiscard]] bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces);
 
 /// The text for the calling thread's errno.
