@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/resource.h"
+#include "foundation/retry.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 #include "install/autoclicker.h"
@@ -26,9 +27,13 @@ constexpr wchar_t HELPER_NAME[] = L"install64.exe";
 /// started is the one that was checked. Null when it is not the genuine one.
 static HANDLE helper_lock(const std::wstring &path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const auto open = [&] {
+        file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    };
+    if (!retry_step(path, open))
         return nullptr;
     const bytes_t genuine = get_resource(RES_HELPER64);
     // One byte more than it should have shows a longer file.
@@ -47,13 +52,19 @@ static HANDLE helper_lock(const std::wstring &path)
 static void helper_write(workfolder_t *folder)
 {
     const std::wstring path = folder->root + HELPER_NAME;
-    const bool entered = workfolder_enter(folder) == ERROR_SUCCESS;
-    if (HANDLE genuine = entered ? helper_lock(path) : nullptr) {
-        CloseHandle(genuine);
+    // A folder that the run does not use has said why when it was refused, and the helper says so should it
+    // be needed.
+    const uint32_t entered = workfolder_enter(folder);
+    if (entered == ERROR_SUCCESS) {
+        if (HANDLE genuine = helper_lock(path)) {
+            CloseHandle(genuine);
+            return;
+        }
+    } else if (folder->state == WORKFOLDER_REFUSED) {
         return;
     }
     // The file is first written under a temporary name.
-    const bool allowed = entered && workfolder_claim(folder, HELPER_NAME) &&
+    const bool allowed = entered == ERROR_SUCCESS && workfolder_claim(folder, HELPER_NAME) &&
                          workfolder_claim(folder, std::wstring(HELPER_NAME) + UNFINISHED_ENDING);
     if (allowed)
         mkdir_r(folder->root);
@@ -69,6 +80,13 @@ static void helper_run(const workfolder_t *folder, const std::wstring &hwid, con
     const std::wstring path = folder->root + HELPER_NAME;
     const std::wstring arguments = cmdline_quote(hwid) + L' ' + cmdline_quote(infpath);
     log_con("'%ws %ws'\n", path_join(folder->path, HELPER_NAME).c_str(), arguments.c_str());
+    if (folder->state == WORKFOLDER_REFUSED) {
+        log_err(
+            "ERROR in helper_run(): the helper is not written into '%ws', which this run does not use (%d)\n",
+            folder->path.c_str(), int(folder->refusal));
+        result->code = folder->refusal;
+        return;
+    }
     HANDLE lock = helper_lock(path);
     if (!lock) {
         result->code = file_exists(path) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
@@ -83,14 +101,9 @@ static void helper_run(const workfolder_t *folder, const std::wstring &hwid, con
         result->code = result_fromerror(code);
 }
 
-static driverresult_t driver_update(const std::wstring &hwid, const std::wstring &infpath,
-                                    const workfolder_t *folder)
+static driverresult_t driver_updateonce(const std::wstring &hwid, const std::wstring &infpath,
+                                        const workfolder_t *folder)
 {
-    if (flags & FLAG_DISABLEINSTALL) {
-        Sleep(DRYRUN_MS);
-        return {.code = RESULT_INSTALLED, .restart = true};
-    }
-
     BOOL restart = FALSE;
     SetLastError(ERROR_SUCCESS);
     const BOOL installed = UpdateDriverForPlugAndPlayDevicesW(nullptr, hwid.c_str(), infpath.c_str(),
@@ -99,6 +112,29 @@ static driverresult_t driver_update(const std::wstring &hwid, const std::wstring
                              .restart = restart != FALSE};
     if (result.code == ERROR_IN_WOW64)
         helper_run(folder, hwid, infpath, &result);
+    return result;
+}
+
+static bool error_isheld(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+static driverresult_t driver_update(const std::wstring &hwid, const std::wstring &infpath,
+                                    const workfolder_t *folder)
+{
+    if (flags & FLAG_DISABLEINSTALL) {
+        Sleep(DRYRUN_MS);
+        return {.code = RESULT_INSTALLED, .restart = true};
+    }
+    // Windows reads the driver's files as it installs them, which another program may hold for a moment.
+    driverresult_t result;
+    const auto update = [&] {
+        result = driver_updateonce(hwid, infpath, folder);
+        SetLastError(result.code == RESULT_INSTALLED ? ERROR_SUCCESS : result.code);
+        return result.code == RESULT_INSTALLED;
+    };
+    retry_step(infpath, update, error_isheld);
     return result;
 }
 

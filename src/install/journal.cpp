@@ -1,7 +1,6 @@
 #include "install/journal.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <map>
 #include <ranges>
 
@@ -16,14 +15,7 @@ constexpr std::wstring_view BACK = L"back ";
 /// No folder lies deeper than that below a drive's root.
 constexpr int LEVELS_MAX = 2048;
 
-/// Windows compares names without regard to case.
-static std::wstring journal_key(std::wstring_view path)
-{
-    std::wstring key(path);
-    std::ranges::transform(key, key.begin(),
-                           [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    return key;
-}
+constexpr wchar_t BYTEORDER = 0xFEFF;
 
 static std::wstring journal_line(std::wstring_view kind, std::wstring_view value)
 {
@@ -94,6 +86,8 @@ struct madeentry_t {
 /// The journal as it is read: what was made, by its key, so that a folder that went takes what lay in it;
 /// and what went aside, with the places in that list of those that wait under each name, the latest last.
 struct reading_t {
+    pathkey_t key;
+    std::wstring journal_key; ///< Of the journal itself, which no record may name.
     journal_t journal;
     std::map<std::wstring, madeentry_t> made;
     std::vector<bool> settled;
@@ -109,9 +103,15 @@ static bool reading_levels(reading_t *reading, std::wstring_view value)
     return reading->journal.levels <= LEVELS_MAX;
 }
 
+/// A path that a record may name: below the folder, and not the journal.
+static bool reading_path(const reading_t *reading, std::wstring_view relative)
+{
+    return journal_isbelow(relative) && reading->key(relative) != reading->journal_key;
+}
+
 static void reading_gone(reading_t *reading, std::wstring_view relative)
 {
-    paths_erase(&reading->made, journal_key(relative));
+    paths_erase(&reading->made, reading->key(relative));
 }
 
 static bool reading_aside(reading_t *reading, std::wstring_view value)
@@ -120,9 +120,9 @@ static bool reading_aside(reading_t *reading, std::wstring_view value)
     if (tab == std::wstring_view::npos)
         return false;
     const std::wstring_view original = value.substr(0, tab), aside = value.substr(tab + 1);
-    if (!journal_isbelow(original) || !journal_isbelow(aside))
+    if (!reading_path(reading, original) || !reading_path(reading, aside))
         return false;
-    reading->waiting[journal_key(aside)].push_back(reading->journal.displaced.size());
+    reading->waiting[reading->key(aside)].push_back(reading->journal.displaced.size());
     reading->journal.displaced.push_back(
         {std::wstring(original), std::wstring(original), std::wstring(aside)});
     reading->settled.push_back(false);
@@ -131,7 +131,7 @@ static bool reading_aside(reading_t *reading, std::wstring_view value)
 
 static void reading_back(reading_t *reading, std::wstring_view aside)
 {
-    const auto found = reading->waiting.find(journal_key(aside));
+    const auto found = reading->waiting.find(reading->key(aside));
     if (found == reading->waiting.end() || found->second.empty())
         return;
     reading->settled[found->second.back()] = true;
@@ -155,24 +155,29 @@ static bool reading_record(reading_t *reading, std::wstring_view line)
         return reading_levels(reading, rest);
     if (value(ASIDE, &rest))
         return reading_aside(reading, rest);
-    if (value(MADE, &rest) && journal_isbelow(rest)) {
-        reading->made.emplace(journal_key(rest), madeentry_t{std::wstring(rest), reading->journal.keep});
+    if (value(MADE, &rest) && reading_path(reading, rest)) {
+        reading->made.emplace(reading->key(rest), madeentry_t{std::wstring(rest), reading->journal.keep});
         return true;
     }
-    if (value(GONE, &rest) && journal_isbelow(rest)) {
+    if (value(GONE, &rest) && reading_path(reading, rest)) {
         reading_gone(reading, rest);
         return true;
     }
-    if (value(BACK, &rest) && journal_isbelow(rest)) {
+    if (value(BACK, &rest) && reading_path(reading, rest)) {
         reading_back(reading, rest);
         return true;
     }
     return false;
 }
 
-std::optional<journal_t> journal_parse(std::wstring_view text)
+std::optional<journal_t> journal_parse(std::wstring_view text, pathkey_t key)
 {
-    reading_t reading;
+    reading_t reading = {.key = key,
+                         .journal_key = key(JOURNAL_NAME),
+                         .journal = {},
+                         .made = {},
+                         .settled = {},
+                         .waiting = {}};
     bool first = true;
     for (size_t end; (end = text.find(L'\n')) != std::wstring_view::npos; text.remove_prefix(end + 1)) {
         const std::wstring_view line = text.substr(0, end);
@@ -180,9 +185,28 @@ std::optional<journal_t> journal_parse(std::wstring_view text)
             return std::nullopt;
         first = false;
     }
+    if (first)
+        return std::nullopt;
     for (const madeentry_t &entry : reading.made | std::views::values)
         (entry.kept ? reading.journal.kept : reading.journal.made).push_back(entry.relative);
     size_t at = 0;
     std::erase_if(reading.journal.displaced, [&](const displaced_t &) { return reading.settled[at++]; });
     return reading.journal;
+}
+
+std::optional<std::wstring> journal_decode(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < sizeof(wchar_t) || bytes.size() % sizeof(wchar_t) != 0)
+        return std::nullopt;
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    for (size_t i = 0; i < text.size(); i++)
+        text[i] = static_cast<wchar_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    if (text.front() != BYTEORDER)
+        return std::nullopt;
+    return text.substr(1);
+}
+
+std::wstring journal_encode(std::wstring_view text)
+{
+    return BYTEORDER + std::wstring(text);
 }

@@ -3,13 +3,19 @@
 // the next run reads it to undo what was left half done. The text is read as outside input.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// Lies in the extraction folder itself.
 constexpr wchar_t JOURNAL_NAME[] = L"kfw.journal";
+
+/// How paths below the folder are told apart, as Windows tells names apart, without regard to case: two
+/// paths are the same where their keys are. The journal's reader and the work folder take the same one.
+using pathkey_t = std::wstring (*)(std::wstring_view path);
 
 /// What was in the run's way, and waits under another name to be put back. Paths below the folder.
 struct displaced_t {
@@ -19,7 +25,7 @@ struct displaced_t {
 };
 
 /// What a journal says is still to be undone. Paths below the folder; the made ones in the order of their
-/// upper-case forms, so that what lies in a folder comes after it.
+/// keys, so that what lies in a folder comes after it.
 struct journal_t {
     int levels = 0; ///< The folder itself and those above it that the run created, counted upwards.
     std::vector<std::wstring> made;     ///< Created by the run, or about to be, and to be removed.
@@ -61,5 +67,12 @@ void paths_erase(table_t *paths, const std::wstring &key)
 
 /// The entries that a journal's text leaves to be undone. A last line without its line end is one that a
 /// killed run was writing, before it did what the line says, and is passed over. Nothing when the text is not
-/// a journal, or a line or a path in it is not understood.
-[[nodiscard]] std::optional<journal_t> journal_parse(std::wstring_view text);
+/// a journal, which begins with its first line whole, or a line or a path in it is not understood, or names
+/// the journal itself.
+[[nodiscard]] std::optional<journal_t> journal_parse(std::wstring_view text, pathkey_t key);
+
+/// The text of a journal's bytes, which are UTF-16 with a byte-order mark; nothing when they are not.
+[[nodiscard]] std::optional<std::wstring> journal_decode(std::span<const uint8_t> bytes);
+
+/// The text with its byte-order mark, as it is written.
+[[nodiscard]] std::wstring journal_encode(std::wstring_view text);

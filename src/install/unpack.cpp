@@ -241,6 +241,13 @@ uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)
     if (const uint32_t refused = workfolder_enter(&unpacker->folder)) {
         if (refused == ERROR_CANCELLED)
             return ARCHIVER_STOPPED;
+        // A loose driver is installed where it lies, which the run's folder has no part in unless the two
+        // overlap: what a killed run left there would then be installed in place of the user's.
+        if (job->loose && installing && !workfolder_overlaps(&unpacker->folder, job->packfolder)) {
+            log_con("Unpacked '%ws', installed without '%ws'\n", job->packfolder.c_str(),
+                    unpacker->folder.path.c_str());
+            return unpack_nothing();
+        }
         unpack_tellblocked(unpacker);
         return refused;
     }

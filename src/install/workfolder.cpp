@@ -2,8 +2,10 @@
 
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/guard.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/retry.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 #include "install/ondisk.h"
@@ -20,7 +22,10 @@ constexpr wchar_t DEFAULT_NAME[] = L"QVR";
 /// What waits to be put back has this ending; a run that was killed may leave it.
 constexpr wchar_t ASIDE_ENDING[] = L".kfwold";
 
-constexpr wchar_t JOURNAL_BYTEORDER = 0xFEFF;
+std::wstring workfolder_key(std::wstring_view path)
+{
+    return text_upper(path);
+}
 
 static std::wstring folder_fullpath(const std::wstring &path)
 {
@@ -39,15 +44,6 @@ static std::vector<std::wstring> folder_findmissing(const std::wstring &root)
         missing.push_back(level);
     }
     return missing;
-}
-
-/// The folder itself, and `count` - 1 above it.
-static std::vector<std::wstring> folder_levels(const std::wstring &root, int count)
-{
-    std::vector<std::wstring> levels;
-    for (std::wstring level = path_parent(root); count-- > 0 && !level.empty(); level = path_parent(level))
-        levels.push_back(level);
-    return levels;
 }
 
 workfolder_t workfolder_at(const std::wstring &path)
@@ -75,8 +71,17 @@ workfolder_t workfolder_default()
 
 void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 {
-    if (!other.empty() && (folder_contains(other, folder->root) || folder_contains(folder->root, other)))
-        folder->spared.push_back(other);
+    if (other.empty())
+        return;
+    std::wstring key = workfolder_key(path_absolute(other));
+    if (!folder->spared.contains(key) &&
+        (folder_contains(other, folder->root) || folder_contains(folder->root, other)))
+        folder->spared.emplace(std::move(key), other);
+}
+
+bool workfolder_overlaps(const workfolder_t *folder, const std::wstring &other)
+{
+    return !other.empty() && folder->spared.contains(workfolder_key(path_absolute(other)));
 }
 
 // The folders that must outlast the run.
@@ -104,7 +109,7 @@ struct keptfolders_t {
 static keptfolders_t workfolder_kept(const workfolder_t *folder)
 {
     std::vector<std::wstring> kept = folders_inuse();
-    kept.insert(kept.end(), folder->spared.begin(), folder->spared.end());
+    std::ranges::copy(folder->spared | std::views::values, std::back_inserter(kept));
     keptfolders_t ids;
     for (const std::wstring &path : kept) {
         folderid_t id;
@@ -121,28 +126,47 @@ static bool folder_iskept(const std::wstring &path, const std::set<folderid_t> &
     return folder_exists(path) && folder_identify(path, &id) && ids.contains(id);
 }
 
+enum removal_t {
+    REMOVAL_DONE,
+    REMOVAL_SPARED, ///< What must stay is in it.
+    REMOVAL_FAILED, ///< The log says why.
+};
+
 /// Removes the file, or the folder with all that lies in it but the folders in `kept`.
-static void tree_remove(const std::wstring &path, const keptfolders_t *kept)
+static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return;
+        return path_ismissing(path) ? REMOVAL_DONE : REMOVAL_FAILED;
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
     folderid_t id;
     if (is_folder && folder_identify(path, &id) && kept->kept.contains(id))
-        return;
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !path_islink(path)) {
-        if (attributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (is_folder) {
-            for (const folderentry_t &entry : folder_list(path))
-                tree_remove(path_join(path, entry.name), kept);
-        }
+        return REMOVAL_SPARED;
+    // A link goes without what it leads to.
+    const bool own = !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !path_islink(path);
+    if (own && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const bool emptied = own && is_folder;
+    if (emptied) {
+        removal_t inside = REMOVAL_DONE;
+        for (const folderentry_t &entry : folder_list(path))
+            inside = std::max(inside, tree_remove(path_join(path, entry.name), kept));
+        if (inside != REMOVAL_DONE)
+            return inside;
     }
-    if (is_folder)
-        RemoveDirectoryW(path.c_str());
-    else
-        DeleteFileW(path.c_str());
+    // A file that another program holds open as it is deleted goes only when that program lets go of it, and
+    // keeps its folder from going until then.
+    const auto passes = [&](DWORD error) {
+        return retry_passes(error) || (emptied && error == ERROR_DIR_NOT_EMPTY);
+    };
+    const auto remove = [&] {
+        return is_folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+    };
+    if (retry_step(path, remove, passes))
+        return REMOVAL_DONE;
+    print_error(GetLastError(), is_folder ? L"RemoveDirectoryW" : L"DeleteFileW");
+    log_err("ERROR in tree_remove(): cannot remove '%ws'\n", path.c_str());
+    return REMOVAL_FAILED;
 }
 
 // The journal.
@@ -168,30 +192,40 @@ static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bo
     return false;
 }
 
-/// Opens the folder's journal for appending. Nobody else writes, renames or deletes it while it is open.
-static uint32_t journal_open(workfolder_t *folder)
+/// Logs a step on the journal that failed, and returns the system's error.
+static uint32_t journal_failed(const wchar_t *call, const char *step, const std::wstring &path)
 {
-    folder->journal = CreateFileW(path_verbatim(journal_path(folder)).c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (folder->journal != INVALID_HANDLE_VALUE)
-        return ERROR_SUCCESS;
-    folder->journal = nullptr;
     const DWORD error = GetLastError();
-    print_error(error, L"CreateFileW");
-    return error;
+    print_error(error, call);
+    log_err("ERROR in workfolder_journal(): cannot %s '%ws'\n", step, path.c_str());
+    return error ? error : ERROR_WRITE_FAULT;
 }
 
-/// Writes the journal anew with what it is to begin with, and opens it for appending.
-static uint32_t journal_start(workfolder_t *folder, const journal_t &opening)
+/// Opens a journal's file for appending, creating it as `disposition` says. Nobody else writes, renames or
+/// deletes it while it is open. Null when it cannot be opened.
+static HANDLE journalfile_open(const std::wstring &path, DWORD disposition)
 {
-    const std::wstring path = journal_path(folder);
-    const std::wstring text = JOURNAL_BYTEORDER + journal_text(opening);
-    const bytes_t bytes = {reinterpret_cast<const uint8_t *>(text.data()), text.size() * sizeof(wchar_t)};
-    if (!file_replace(path, {bytes})) {
-        log_err("ERROR in journal_start(): cannot write '%ws': %ws\n", path.c_str(), errno_str());
-        return ERROR_WRITE_FAULT;
-    }
-    return journal_open(folder);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retry_step(path, [&] {
+        file = CreateFileW(path_verbatim(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+/// Writes the whole text of a journal into its new file at once, and has it on the disk.
+static bool journalfile_fill(HANDLE file, const journal_t &content)
+{
+    const std::wstring text = journal_encode(journal_text(content));
+    const DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    return WriteFile(file, text.data(), size, &written, nullptr) && written == size && FlushFileBuffers(file);
+}
+
+static bool journalfile_remove(const std::wstring &path)
+{
+    return retry_step(path, [&] { return DeleteFileW(path_verbatim(path).c_str()); }) || path_ismissing(path);
 }
 
 static void journal_close(workfolder_t *folder)
@@ -200,11 +234,73 @@ static void journal_close(workfolder_t *folder)
         closehandle_log(std::exchange(folder->journal, nullptr), L"journal_close", L"journal");
 }
 
+/// Opens the folder's journal for appending.
+static uint32_t journal_open(workfolder_t *folder)
+{
+    folder->journal = journalfile_open(journal_path(folder), OPEN_EXISTING);
+    return folder->journal ? ERROR_SUCCESS : journal_failed(L"CreateFileW", "open", journal_path(folder));
+}
+
+/// Begins the journal where there is none: it is created in its place with what it begins with, and stays
+/// open for appending.
+static uint32_t journal_create(workfolder_t *folder, const journal_t &opening)
+{
+    const std::wstring path = journal_path(folder);
+    folder->journal = journalfile_open(path, CREATE_NEW);
+    if (!folder->journal)
+        return journal_failed(L"CreateFileW", "create", path);
+    if (journalfile_fill(folder->journal, opening))
+        return ERROR_SUCCESS;
+    const uint32_t error = journal_failed(L"WriteFile", "write", path);
+    journal_close(folder);
+    journalfile_remove(path);
+    return error;
+}
+
+/// Puts a journal that holds what is to be undone now in the place of the open one, which goes on telling
+/// the truth until then: the new text is written under a name that nothing has, which the open journal
+/// notes first. With `reopen` the new journal is opened for appending. Where that fails, the old one stays.
+static uint32_t journal_rewrite(workfolder_t *folder, const journal_t &content, bool reopen)
+{
+    const std::wstring path = journal_path(folder);
+    std::wstring name = std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING;
+    for (ondisk_t entry; (entry = path_find(folder->root + name)).found || entry.unknown;) {
+        if (entry.unknown)
+            return journal_failed(L"FindFirstFileW", "look for a name beside", path);
+        name += UNFINISHED_ENDING;
+    }
+    const std::wstring temporary = folder->root + name;
+    if (!workfolder_note(folder, journal_made(name), true))
+        return ERROR_WRITE_FAULT;
+    HANDLE file = journalfile_open(temporary, CREATE_NEW);
+    if (!file) {
+        const uint32_t error = journal_failed(L"CreateFileW", "create", temporary);
+        workfolder_note(folder, journal_gone(name));
+        return error;
+    }
+    const bool filled = journalfile_fill(file, content);
+    const DWORD fill_error = GetLastError();
+    closehandle_log(file, L"journal_rewrite", L"file");
+    journal_close(folder);
+    const auto move = [&] {
+        return MoveFileExW(path_verbatim(temporary).c_str(), path_verbatim(path).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    if (filled && retry_step(path, move))
+        return reopen ? journal_open(folder) : ERROR_SUCCESS;
+    if (!filled)
+        SetLastError(fill_error);
+    const uint32_t error = journal_failed(filled ? L"MoveFileExW" : L"WriteFile", "replace", path);
+    // The old journal names it, should it stay.
+    journalfile_remove(temporary);
+    return error;
+}
+
 // Moving aside and back.
 
 static bool workfolder_isours(const workfolder_t *folder, const std::wstring &relative)
 {
-    return folder->written.contains(text_upper(relative));
+    return folder->written.contains(workfolder_key(relative));
 }
 
 /// Whether what the run finds in its way may be written over, and not only moved aside.
@@ -217,7 +313,7 @@ static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring
         folderid_t id;
         return folder_identify(spared, &id) && std::ranges::count(lineage, id) > 0;
     };
-    return std::ranges::none_of(folder->spared, holds_it);
+    return std::ranges::none_of(folder->spared | std::views::values, holds_it);
 }
 
 static void workfolder_setdisplaced(workfolder_t *folder, std::vector<displaced_t> displaced)
@@ -225,14 +321,14 @@ static void workfolder_setdisplaced(workfolder_t *folder, std::vector<displaced_
     folder->displaced = std::move(displaced);
     folder->awaiting.clear();
     for (const displaced_t &entry : folder->displaced)
-        folder->awaiting.insert({text_upper(entry.original), text_upper(entry.relative)});
+        folder->awaiting.insert({workfolder_key(entry.original), workfolder_key(entry.relative)});
 }
 
 /// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
 /// leave the journal naming places that are no longer where it says.
 static bool workfolder_holdsours(const workfolder_t *folder, const std::wstring &relative)
 {
-    const std::wstring below = text_upper(relative) + L'\\';
+    const std::wstring below = workfolder_key(relative) + L'\\';
     const auto written = folder->written.lower_bound(below);
     const auto waiting = folder->awaiting.lower_bound(below);
     return (written != folder->written.end() && written->first.starts_with(below)) ||
@@ -252,21 +348,28 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
     std::wstring aside = original + ASIDE_ENDING;
     for (ondisk_t entry; (entry = path_find(folder->root + aside)).found || entry.unknown;) {
         // Such as a name that has grown too long.
-        if (entry.unknown)
+        if (entry.unknown) {
+            log_err("ERROR in workfolder_displace(): no name is left to move '%ws' to\n",
+                    (folder->root + original).c_str());
             return false;
+        }
         aside += ASIDE_ENDING;
     }
     // What the run is to write in the place that the move frees is noted with it: after a power cut, that
     // place must not hold a file of the run's that no record names.
     if (!workfolder_note(folder, journal_aside(original, aside) + journal_made(relative), true))
         return false;
-    if (!MoveFileW((root + original).c_str(), (root + aside).c_str())) {
+    const auto move = [&] { return MoveFileW((root + original).c_str(), (root + aside).c_str()); };
+    if (!retry_step(folder->root + original, move)) {
+        print_error(GetLastError(), L"MoveFileW");
+        log_err("ERROR in workfolder_displace(): cannot move '%ws' out of the way\n",
+                (folder->root + original).c_str());
         workfolder_note(folder, journal_gone(relative));
         return false;
     }
     folder->displaced.push_back({relative, original, aside});
-    folder->awaiting.insert({text_upper(original), text_upper(relative)});
-    folder->written.emplace(text_upper(relative), relative);
+    folder->awaiting.insert({workfolder_key(original), workfolder_key(relative)});
+    folder->written.emplace(workfolder_key(relative), relative);
     return true;
 }
 
@@ -274,7 +377,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
 /// made it, so that any reader matches the two, whatever its idea of case.
 static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative, bool before_move = false)
 {
-    const std::wstring key = text_upper(relative);
+    const std::wstring key = workfolder_key(relative);
     std::wstring spelt = relative;
     for (const auto *owned : {&folder->written, &folder->leftover}) {
         if (const auto found = owned->find(key); found != owned->end())
@@ -283,6 +386,24 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
     for (auto *owned : {&folder->written, &folder->leftover})
         paths_erase(owned, key);
     return workfolder_note(folder, journal_gone(spelt), before_move);
+}
+
+/// Opens what waits under another name so that, until the handle is closed, it can be moved and nobody
+/// else can keep it from that. Null, and the log says why, when somebody holds it so already.
+static HANDLE aside_hold(const std::wstring &path)
+{
+    HANDLE held = INVALID_HANDLE_VALUE;
+    const auto open = [&] {
+        held = CreateFileW(path_verbatim(path).c_str(), DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return held != INVALID_HANDLE_VALUE;
+    };
+    if (retry_step(path, open))
+        return held;
+    print_error(GetLastError(), L"CreateFileW");
+    log_err("ERROR in workfolder_putback(): another program holds '%ws'\n", path.c_str());
+    return nullptr;
 }
 
 /// Puts one entry back. True when it is back, or was never moved.
@@ -294,7 +415,10 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
     if (!folder->keep && !text_equal_nocase(entry.relative, entry.original))
         places.push_back(entry.relative);
     switch (path_state(folder->root, entry.aside)) {
-    case ENTRY_UNKNOWN: return false;
+    case ENTRY_UNKNOWN:
+        log_err("ERROR in workfolder_putback(): cannot look at '%ws'\n",
+                (folder->root + entry.aside).c_str());
+        return false;
     case ENTRY_ABSENT:
         // It was never moved, or it has come back some other way, as by the user's hand after a run was
         // killed: then what stands in its place may well be it, and is left alone. Behind a link it is not
@@ -308,13 +432,18 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
                 (folder->root + entry.original).c_str());
         return false;
     }
+    // Nothing of the run's goes before what is to come back can be moved.
+    HANDLE held = aside_hold(folder->root + entry.aside);
+    if (!held)
+        return false;
+    const scopeguard_t release([&] { CloseHandle(held); });
     // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
     // what comes back.
     for (const std::wstring &ours : places) {
         if (!workfolder_isours(folder, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
             continue;
-        tree_remove(root + ours, kept);
-        if (path_state(folder->root, ours) != ENTRY_ABSENT) {
+        if (tree_remove(root + ours, kept) != REMOVAL_DONE ||
+            path_state(folder->root, ours) != ENTRY_ABSENT) {
             log_err("ERROR in workfolder_putback(): cannot remove '%ws'\n", (folder->root + ours).c_str());
             return false;
         }
@@ -328,7 +457,10 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
                 (folder->root + entry.original).c_str(), (folder->root + entry.aside).c_str());
         return false;
     }
-    if (!MoveFileW((root + entry.aside).c_str(), (root + entry.original).c_str())) {
+    const auto move = [&] {
+        return MoveFileW((root + entry.aside).c_str(), (root + entry.original).c_str());
+    };
+    if (!retry_step(folder->root + entry.aside, move)) {
         print_error(GetLastError(), L"MoveFileW");
         return false;
     }
@@ -435,10 +567,11 @@ static journal_t workfolder_remaining(const workfolder_t *folder, const keptfold
     made_t blocking;
     for (const displaced_t &entry : folder->displaced) {
         if (workfolder_isours(folder, entry.original))
-            blocking.emplace(text_upper(entry.original), entry.original);
+            blocking.emplace(workfolder_key(entry.original), entry.original);
     }
     made_remaining(folder, blocking, kept, &remaining);
-    journal_t left = {.levels = folder->missing.empty() ? folder->inherited : int(folder->missing.size()),
+    journal_t left = {.levels =
+                          folder->missing.empty() ? int(folder->inherited) : int(folder->missing.size()),
                       .made = {},
                       .displaced = folder->displaced,
                       .keep = false,
@@ -456,13 +589,15 @@ static bool journal_isempty(const journal_t &journal)
 /// something is left.
 static bool workfolder_settle(workfolder_t *folder, const journal_t &left)
 {
-    journal_close(folder);
     const std::wstring path = journal_path(folder);
     if (journal_isempty(left)) {
-        if (DeleteFileW(path_verbatim(path).c_str()) || path_ismissing(path))
+        journal_close(folder);
+        if (journalfile_remove(path))
             return true;
-        print_error(GetLastError(), L"DeleteFileW");
-    } else if (journal_start(folder, left) == ERROR_SUCCESS) {
+        journal_failed(L"DeleteFileW", "remove", path);
+    } else {
+        // Should that fail, the journal as it was written meanwhile still tells the truth.
+        journal_rewrite(folder, left, false);
         journal_close(folder);
     }
     log_err("ERROR in workfolder_clean(): '%ws' keeps what could not be undone in '%ws' for the next run (%d "
@@ -475,37 +610,56 @@ static bool workfolder_settle(workfolder_t *folder, const journal_t &left)
 static void folders_removeempty(const std::vector<std::wstring> &levels)
 {
     for (const std::wstring &level : levels)
-        RemoveDirectoryW(path_verbatim(level).c_str());
+        retry_step(level, [&] { return RemoveDirectoryW(path_verbatim(level).c_str()); });
 }
 
-/// Finishes what the journal of an earlier run lists. What cannot be done now is left to this run.
+/// The journal that an earlier run left, as it is to be acted on; nothing, and the log says why, when it
+/// cannot be read or is none.
+static uint32_t journal_read(const std::wstring &path, journal_t *journal)
+{
+    buffer_t content;
+    if (!file_read(path, &content)) {
+        log_err("ERROR in workfolder_recover(): cannot read '%ws': %ws; what it lists is left as it is\n",
+                path.c_str(), errno_str());
+        return ERROR_READ_FAULT;
+    }
+    std::optional<journal_t> read;
+    if (const std::optional<std::wstring> text = journal_decode(buffer_bytes(&content)))
+        read = journal_parse(*text, workfolder_key);
+    if (!read) {
+        log_err(
+            "ERROR in workfolder_recover(): cannot read '%ws' as a journal; what it lists is left as it is\n",
+            path.c_str());
+        return ERROR_FILE_CORRUPT;
+    }
+    *journal = std::move(*read);
+    return ERROR_SUCCESS;
+}
+
+/// Finishes what the journal of an earlier run lists. What cannot be done now is left to this run, which
+/// then goes on with that journal open, to replace it with its own.
 static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *kept)
 {
     const std::wstring path = journal_path(folder);
     if (path_ismissing(path))
         return ERROR_SUCCESS;
-    buffer_t content;
-    std::optional<journal_t> journal;
-    if (file_read(path, &content))
-        journal = journal_parse(text_decode(buffer_bytes(&content)));
-    if (!journal) {
-        log_err("ERROR in workfolder_recover(): cannot read '%ws'; what it lists is left as it is\n",
-                path.c_str());
-        return ERROR_FILE_CORRUPT;
-    }
+    journal_t journal;
+    if (const uint32_t error = journal_read(path, &journal))
+        return error;
     log_con("Undoing what an earlier run left in '%ws'\n", folder->path.c_str());
 
+    folder->inherited = journal.levels > 0;
     workfolder_t earlier = {};
     earlier.path = folder->path;
     earlier.root = folder->root;
     earlier.keep = true;
-    earlier.inherited = journal->levels;
-    workfolder_setdisplaced(&earlier, journal->displaced);
-    for (const std::wstring &relative : journal->made)
-        earlier.leftover.emplace(text_upper(relative), relative);
+    earlier.inherited = folder->inherited;
+    workfolder_setdisplaced(&earlier, journal.displaced);
+    for (const std::wstring &relative : journal.made)
+        earlier.leftover.emplace(workfolder_key(relative), relative);
     earlier.written = earlier.leftover;
-    for (const std::wstring &relative : journal->kept)
-        earlier.written.emplace(text_upper(relative), relative);
+    for (const std::wstring &relative : journal.kept)
+        earlier.written.emplace(workfolder_key(relative), relative);
     // What is undone is noted as it goes, so that a run that is killed meanwhile leaves a true journal.
     if (const uint32_t error = journal_open(&earlier))
         return error;
@@ -513,15 +667,21 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     workfolder_restorewith(&earlier, kept);
     workfolder_removeall(&earlier, earlier.leftover, kept);
     const journal_t left = workfolder_remaining(&earlier, kept);
-    if (workfolder_settle(&earlier, left)) {
-        folders_removeempty(folder_levels(folder->root, journal->levels));
-        return ERROR_SUCCESS;
+    if (journal_isempty(left)) {
+        journal_close(&earlier);
+        if (journalfile_remove(path))
+            return ERROR_SUCCESS;
+        // It lists nothing that is still to be done, and this run's journal takes its place.
+        journal_failed(L"DeleteFileW", "remove", path);
+        if (const uint32_t error = journal_open(&earlier))
+            return error;
+    } else {
+        log_con("What could not be undone yet is tried again at the end of this run\n");
     }
-    // This run tries again at its end.
-    folder->inherited = journal->levels;
+    folder->journal = std::exchange(earlier.journal, nullptr);
     workfolder_setdisplaced(folder, left.displaced);
     for (const std::wstring &relative : left.made)
-        folder->leftover.emplace(text_upper(relative), relative);
+        folder->leftover.emplace(workfolder_key(relative), relative);
     folder->written = folder->leftover;
     return ERROR_SUCCESS;
 }
@@ -541,10 +701,10 @@ static uint32_t workfolder_open(workfolder_t *folder)
     folder->missing = folder_findmissing(folder->root);
     if (!folder->missing.empty())
         mkdir_r(folder->root);
-    // Unless an earlier run left something, this run's journal begins empty.
+    // Unless an earlier run left something, this run's journal begins empty, and takes the place of none.
     journal_t opening = workfolder_remaining(folder, &kept);
     opening.keep = folder->keep;
-    return journal_start(folder, opening);
+    return folder->journal ? journal_rewrite(folder, opening, true) : journal_create(folder, opening);
 }
 
 uint32_t workfolder_enter(workfolder_t *folder)
@@ -571,11 +731,19 @@ uint32_t workfolder_enter(workfolder_t *folder)
 
 // Claiming.
 
-/// The journal is the run's, and no archive's.
+/// The journal, and the names under which it is written anew, are the run's and no archive's.
 static bool workfolder_isjournal(const std::wstring &relative)
 {
-    return text_equal_nocase(relative, JOURNAL_NAME) ||
-           text_equal_nocase(relative, std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING);
+    const std::wstring key = workfolder_key(relative);
+    return key == workfolder_key(JOURNAL_NAME) ||
+           key.starts_with(workfolder_key(std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING));
+}
+
+/// False, and the log says why the path cannot be written.
+static bool claim_refuse(const workfolder_t *folder, const std::wstring &relative, const char *why)
+{
+    log_err("ERROR in workfolder_claim(): '%ws' %s\n", (folder->root + relative).c_str(), why);
+    return false;
 }
 
 /// A level of a claim where something stands that the run did not write, under the name that the run
@@ -586,7 +754,7 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
 {
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
     if (!last && !is_folder)
-        return false;
+        return claim_refuse(folder, actual, "is a file where a folder is to be");
     if (is_folder && (!last || kind == ENTRY_FOLDER)) {
         if (existing)
             *existing = last;
@@ -601,9 +769,12 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
         *existing = false;
     // A folder that the run made may have been swapped for a link since; one that it did not make is looked
     // at level by level below.
-    if (workfolder_enter(folder) != ERROR_SUCCESS || !journal_isbelow(relative) ||
-        workfolder_isjournal(relative) || path_crosseslink(folder->root, path_parent(relative)))
+    if (workfolder_enter(folder) != ERROR_SUCCESS)
         return false;
+    if (!journal_isbelow(relative) || workfolder_isjournal(relative))
+        return claim_refuse(folder, relative, "is not a name that the run may write");
+    if (path_crosseslink(folder->root, path_parent(relative)))
+        return claim_refuse(folder, relative, "leads through a link, or cannot be looked at");
     // Each level is taken as it is spelt on disk, so that two spellings of one path count as one. Each level
     // that the run creates is noted, so that it can go alone where what holds it has to stay.
     std::wstring ondisk;
@@ -612,27 +783,28 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
         const bool last = end == std::wstring::npos;
         const std::wstring name = relative.substr(start, last ? end : end - start);
         const std::wstring level = ondisk.empty() ? name : ondisk + L'\\' + name;
-        if (const auto ours = folder->written.find(text_upper(level)); ours != folder->written.end()) {
+        if (const auto ours = folder->written.find(workfolder_key(level)); ours != folder->written.end()) {
             // What the run made may have been swapped for a link since.
             if (last && path_islink(folder->root + ours->second))
-                return false;
+                return claim_refuse(folder, ours->second, "has become a link");
             folder->leftover.erase(ours->first);
             ondisk = ours->second;
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
-            return false;
+            return claim_refuse(folder, level, "cannot be looked at");
         } else if (!entry.found) {
             if (!workfolder_note(folder, journal_made(level)))
                 return false;
-            folder->written.emplace(text_upper(level), level);
+            folder->written.emplace(workfolder_key(level), level);
             ondisk = level;
         } else {
             const std::wstring actual = ondisk.empty() ? entry.name : ondisk + L'\\' + entry.name;
-            if (const auto alias = folder->written.find(text_upper(actual)); alias != folder->written.end()) {
+            if (const auto alias = folder->written.find(workfolder_key(actual));
+                alias != folder->written.end()) {
                 if (last && ondisk_islink(&entry))
-                    return false;
+                    return claim_refuse(folder, actual, "has become a link");
                 ondisk = alias->second;
             } else if (ondisk_islink(&entry)) {
-                return false;
+                return claim_refuse(folder, actual, "is a link");
             } else if (!text_equal_nocase(entry.name, name)) {
                 // The name is the short one of another entry, which is never the run's to write in or over.
                 if (!workfolder_displace(folder, level, actual))
@@ -663,8 +835,12 @@ void workfolder_clean(workfolder_t *folder)
     if (!folder->keep) {
         // Where a kept folder's lineage missed a way into one that the run created, as through a link on
         // Windows that cannot resolve one, the kept folder is still never entered.
-        if (!folder->missing.empty() && !folder_iskept(root, kept.holding))
-            tree_remove(path_parent(root), &kept);
+        if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
+            for (const folderentry_t &entry : folder_list(root)) {
+                if (workfolder_key(entry.name) != workfolder_key(JOURNAL_NAME))
+                    tree_remove(root + entry.name, &kept);
+            }
+        }
         workfolder_removeall(folder, folder->written, &kept);
     }
     workfolder_removeall(folder, folder->leftover, &kept);
@@ -672,10 +848,9 @@ void workfolder_clean(workfolder_t *folder)
     if (workfolder_settle(folder, workfolder_remaining(folder, &kept)) && !folder->keep) {
         // Emptied, TEMP's folder is a leftover like those that the run created. The folders above it go only
         // if nobody else has come to use them.
-        if (folder->disposable)
-            RemoveDirectoryW(root.c_str());
+        if (folder->disposable || folder->inherited)
+            folders_removeempty({path_parent(folder->root)});
         folders_removeempty(folder->missing);
-        folders_removeempty(folder_levels(folder->root, folder->inherited));
     }
     runlock_release(&folder->lock);
 }

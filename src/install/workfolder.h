@@ -39,31 +39,36 @@ struct workfolder_t {
     /// it takes.
     std::function<bool()> wanted;
 
-    /// The folders of driverpacks and drivers that overlap with it on disk.
-    std::vector<std::wstring> spared;
+    /// The folders of driverpacks and drivers that overlap with it on disk, each once, by its key.
+    std::map<std::wstring, std::wstring> spared;
 
     /// The folder itself and those above it, as far as they did not exist; the deepest first. Taken again
     /// on entering.
     std::vector<std::wstring> missing;
 
-    /// Every file and folder that the run created below `root`, under its path in upper case, as it is spelt
-    /// on disk.
+    /// Every file and folder that the run created below `root`, under the key of its path, as it is spelt on
+    /// disk.
     std::map<std::wstring, std::wstring> written;
 
     std::vector<displaced_t> displaced;
-    /// The upper-case `original` and `relative` of each of those, in order. Kept by workfolder.cpp alone.
+    /// The keys of `original` and `relative` of each of those, in order. Kept by workfolder.cpp alone.
     std::multiset<std::wstring> awaiting;
 
     /// What an earlier run left and could not be undone on entering: it goes at the clean-up, also with
     /// `keep`, unless this run writes it anew. Keyed as `written`.
     std::map<std::wstring, std::wstring> leftover;
-    int inherited; ///< The levels that the earlier run created; they go when they are empty.
+    /// The earlier run created the folder itself, which goes when it is empty. What it created above stays:
+    /// the journal, which says so, is anybody's to write.
+    bool inherited;
 
     workfolderstate_t state;
     uint32_t refusal; ///< Why it was refused.
     HANDLE lock;      ///< The mutex, from entering to the end of the clean-up.
     HANDLE journal;   ///< Open for appending while the run is inside.
 };
+
+/// The key of a path below the folder, in the tables and in the journal alike.
+[[nodiscard]] std::wstring workfolder_key(std::wstring_view path);
 
 /// A folder that the user has named. Nothing is created yet.
 [[nodiscard]] workfolder_t workfolder_at(const std::wstring &path);
@@ -76,12 +81,16 @@ struct workfolder_t {
 /// `keep` and `replace`, should the two folders overlap.
 void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 
+/// Whether `other`, given to workfolder_spare before, overlaps with the folder on disk.
+[[nodiscard]] bool workfolder_overlaps(const workfolder_t *folder, const std::wstring &other);
+
 /// Takes the lock, waiting for another run to finish first, undoes what a killed run left in the folder and
 /// opens this run's journal. Each call after the first returns what the first did. The lock belongs to the
-/// calling thread, which must be the one that calls workfolder_clean.
+/// calling thread, which must be the one that calls workfolder_clean. Every step that writes, moves or
+/// removes there rides out another program that holds a file for a moment (foundation/retry.h).
 /// ERROR_SUCCESS; ERROR_CANCELLED when `wanted` gave up waiting, which a later call may try again; or why
-/// the folder cannot be used: the journal of an earlier run cannot be read (ERROR_FILE_CORRUPT, and nothing
-/// that it lists is touched), or this run's journal cannot be written.
+/// the folder cannot be used: the journal of an earlier run is no journal (ERROR_FILE_CORRUPT) or cannot be
+/// read, and nothing that it lists is touched; or this run's journal cannot be written.
 [[nodiscard]] uint32_t workfolder_enter(workfolder_t *folder);
 
 /// To be called before a file or folder is written at a path below the root; enters the folder first. What

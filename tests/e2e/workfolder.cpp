@@ -14,6 +14,8 @@
 
 #include <doctest/doctest.h>
 
+#include <set>
+
 static const testinf_t driver = {.ids = {"EXAMPLE\\D0_0001"}, .folder = "drv0\\", .name = "d0.inf"};
 
 /// The user's own files in TEMP's QVR, by the names that the archive's driver has.
@@ -231,5 +233,165 @@ TEST_CASE("the installed-ID list that the user asked for outlasts the clean-up o
         const outcome_t outcome = program_run(given, fakenewdev_launch());
         CHECK_MESSAGE(outcome.exitcode == exitcode, outcome.output);
         CHECK(tree_of(L"temp\\QVR") == tree_t{{L"ids.txt", "EXAMPLE\\D0_0001\r\n"}});
+    }
+}
+
+/// Three drivers in one archive drivers\three.7z, for a computer that lacks them all.
+static std::vector<testinf_t> lay_threedrivers()
+{
+    std::vector<testinf_t> infs;
+    testcomputer_t computer;
+    for (const int i : {0, 1, 2}) {
+        const std::string n = std::to_string(i);
+        infs.push_back(
+            {.ids = {"EXAMPLE\\T" + n + "_0001"}, .folder = "drv" + n + "\\", .name = "t" + n + ".inf"});
+        const std::wstring folder = L"packed\\" + text_widen(infs.back().folder);
+        lay_tree(folder, {{text_widen(infs.back().name), testinf_text(infs.back())},
+                          {text_widen(testinf_catalogname(infs.back())), catalog_bytes(infs.back().osattr)},
+                          {L"t" + text_widen(n) + L".sys", "the archive's driver"}});
+        computer.devices.push_back({.name = L"T" + text_widen(n),
+                                    .hardwareids = {text_widen(infs.back().ids.front())},
+                                    .problem = PROBLEM_NODRIVER});
+    }
+    REQUIRE(testcomputer_savesnapshot(computer, L"pc.snp"));
+    REQUIRE(program_run({L"-7z", L"a", L"drivers\\three.7z", L".\\packed\\*"}).exitcode == 0);
+    return infs;
+}
+
+TEST_CASE("runs one after another into a folder that the program watches, among the user's files, all end "
+          "whole")
+{
+    const workspace_t workspace;
+    const std::vector<testinf_t> infs = lay_threedrivers();
+    const tree_t mine = {
+        {L"notes.txt", "mine"}, {L"drv1\\t1.inf", "the user's INF"}, {L"old\\a.txt", "mine"}};
+    lay_tree(L"drivers\\x", mine);
+    const launch_t launch = fakenewdev_launch();
+    std::vector<std::wstring> arguments = run_arguments(L"run");
+    arguments.push_back(L"-extractdir:drivers\\x");
+    // A call that met the INF held by the program's own watcher failed, and was made again.
+    for (int run = 0, calls = 0; run < 20; run++) {
+        CAPTURE(run);
+        const outcome_t outcome = program_run(arguments, launch);
+        CHECK_MESSAGE(outcome.exitcode == 3, program_log(L"logs\\run"));
+        CHECK(tree_of(L"drivers\\x") == mine);
+        std::set<std::string> installed;
+        for (; !fakenewdev_call(32, calls).empty(); calls++)
+            installed.insert(fakenewdev_inf(32, calls));
+        for (const testinf_t &inf : infs)
+            CHECK(installed.contains(testinf_text(inf)));
+    }
+}
+
+/// The journal's bytes as a run writes them: UTF-16 with a byte-order mark.
+static std::string journal_bytes(std::wstring_view text)
+{
+    const std::wstring marked = L"\uFEFF" + std::wstring(text);
+    return {reinterpret_cast<const char *>(marked.data()), marked.size() * sizeof(wchar_t)};
+}
+
+TEST_CASE(
+    "a kfw.journal that is none, or names the journal, is left as it is; a loose driver installs without "
+    "the folder, an archive's driver fails")
+{
+    const struct {
+        const char *what;
+        std::string journal;
+    } cases[] = {
+        {"garbage", "garbage\r\n"},
+        {"UTF-8 without its mark", "KFW journal 1\nmade mine.txt\n"},
+        {"one line without its end", journal_bytes(L"KFW journal 1")},
+        {"a record of the journal itself",
+         journal_bytes(L"KFW journal 1\nmade kfw.journal\nmade mine.txt\n")},
+    };
+    const testinf_t loose = {.ids = {"EXAMPLE\\L0_0001"}, .folder = "loose\\", .name = "l0.inf"};
+    for (const auto &[what, journal] : cases) {
+        INFO(what);
+        const workspace_t workspace;
+        lay_driver();
+        write_loosedriver(loose);
+        REQUIRE(testcomputer_savesnapshot(
+            {.devices = {{.name = L"D0", .hardwareids = {L"EXAMPLE\\D0_0001"}, .problem = PROBLEM_NODRIVER},
+                         {.name = L"L0", .hardwareids = {L"EXAMPLE\\L0_0001"}, .problem = PROBLEM_NODRIVER}}},
+            L"pc.snp"));
+        const tree_t theirs = {{L"kfw.journal", journal}, {L"mine.txt", "mine"}};
+        lay_tree(L"temp\\QVR", theirs);
+        const launch_t launch = fakenewdev_launch();
+
+        const outcome_t outcome = program_run(run_arguments(L"run"), launch);
+        CHECK_MESSAGE(outcome.exitcode == 0x80010001, program_log(L"logs\\run"));
+        CHECK(fakenewdev_inf(32, 0) == testinf_text(loose));
+        CHECK(fakenewdev_call(32, 1).empty());
+        CHECK(contains(program_log(L"logs\\run"), "cannot read '"));
+        CHECK(tree_of(L"temp\\QVR") == theirs);
+
+        // -PATH, too, installs the loose driver alone.
+        CHECK(program_run({L"-PATH", L"drivers\\loose", L"-ls:pc.snp", L"-log_dir:logs\\path"}, launch)
+                  .exitcode == 1);
+        CHECK(fakenewdev_inf(32, 1) == testinf_text(loose));
+        CHECK(tree_of(L"temp\\QVR") == theirs);
+    }
+}
+
+TEST_CASE("what a killed run's journal says of the folders above its own removes none of them")
+{
+    const struct {
+        std::wstring folder; ///< Holds the journal.
+        std::vector<std::wstring> arguments;
+        const wchar_t *levels;
+        std::vector<std::wstring> stay;
+    } cases[] = {
+        {L"u\\a\\b\\QVR", {L"-extractdir:u\\a\\b\\QVR"}, L"levels 3", {L"u\\a", L"u\\a\\b"}},
+        {L"temp\\QVR", {}, L"levels 2", {L"temp"}},
+    };
+    for (const auto &[folder, extra, levels, stay] : cases) {
+        INFO(text_narrow(folder));
+        const workspace_t workspace;
+        lay_driver();
+        mkdir_r(folder);
+        write_file(folder + L"\\kfw.journal",
+                   journal_bytes(L"KFW journal 1\n" + std::wstring(levels) + L"\nmade x.inf\n"));
+        write_file(folder + L"\\x.inf", "what the killed run wrote");
+        std::vector<std::wstring> arguments = run_arguments(L"run");
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const outcome_t outcome = program_run(arguments, fakenewdev_launch());
+        CHECK_MESSAGE(outcome.exitcode == 1, program_log(L"logs\\run"));
+        CHECK_FALSE(path_exists(folder));
+        for (const std::wstring &above : stay)
+            CHECK_MESSAGE(path_exists(above), text_narrow(above));
+    }
+}
+
+TEST_CASE(
+    "a file that another program holds for a moment as the run cleans up is waited for, and all ends whole")
+{
+    const struct {
+        const wchar_t *held; ///< Below TEMP's QVR.
+        DWORD sharing;
+    } cases[] = {
+        // As a scanner that reads the user's file while it waits under its other name.
+        {L"drv0\\d0.inf.kfwold", FILE_SHARE_READ},
+        // As an indexer that reads the journal as the run writes it.
+        {L"kfw.journal", FILE_SHARE_READ | FILE_SHARE_WRITE},
+    };
+    for (const auto &[held, sharing] : cases) {
+        INFO(text_narrow(held));
+        const workspace_t workspace;
+        const launch_t launch = lay_shared(true);
+        const program_t run(run_arguments(L"run"), launch);
+        REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+        const std::wstring path = L"temp\\QVR\\" + std::wstring(held);
+        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+        REQUIRE(holder != INVALID_HANDLE_VALUE);
+        fakenewdev_hold(32, 0, false);
+        const auto waits = [&] {
+            return contains(program_log(L"logs\\run"), "Waiting for another program to let go of '") ||
+                   !program_isrunning(&run);
+        };
+        CHECK(wait_until(waits));
+        CloseHandle(holder);
+        CHECK_MESSAGE(program_wait(&run) == 1, program_log(L"logs\\run"));
+        CHECK(contains(program_log(L"logs\\run"), text_narrow(held) + "'\n"));
+        check_onlyusers(true);
     }
 }

@@ -1,6 +1,7 @@
 #include "install/journal.h"
 
 #include "foundation/text.h"
+#include "install/workfolder.h"
 
 #include <doctest/doctest.h>
 
@@ -26,8 +27,6 @@ TEST_CASE("a journal lists what is still the run's and what still waits to go ba
         paths_t asides;
         paths_t kept;
     } cases[] = {
-        {L"", {}, {}, {}},
-        {L"KFW jour", {}, {}, {}},
         {lines({}), {}, {}, {}},
         // In the order of the upper-case paths, so that what lies in a folder comes after it.
         {lines({L"made net\\b.inf", L"made net", L"made Net\\A.inf"}),
@@ -52,7 +51,7 @@ TEST_CASE("a journal lists what is still the run's and what still waits to go ba
     };
     for (const auto &[text, made, asides, kept] : cases) {
         CAPTURE(text_narrow(text));
-        const std::optional<journal_t> journal = journal_parse(text);
+        const std::optional<journal_t> journal = journal_parse(text, workfolder_key);
         REQUIRE(journal);
         CHECK(journal->made == made);
         CHECK(journal->kept == kept);
@@ -63,18 +62,56 @@ TEST_CASE("a journal lists what is still the run's and what still waits to go ba
     }
 }
 
-TEST_CASE("a journal that is not understood, or leads out of its folder, is not read at all")
+TEST_CASE("a journal that is not understood, leads out of its folder or names itself, is not read at all")
 {
-    for (const std::wstring &text :
-         {std::wstring(L"made a\n"), lines({L"make a"}), lines({L"made ..\\a"}),
-          lines({L"made a\\..\\..\\b"}), lines({L"made C:\\Windows"}), lines({L"made \\\\server\\share"}),
-          lines({L"made \\a"}), lines({L"made a\\"}), lines({L"made a\\\\b"}), lines({L"made a:stream"}),
-          lines({L"made *"}), lines({L"made "}), lines({L"aside a"}), lines({L"aside a\t..\\a"}),
-          lines({L"levels -1"}), lines({L"levels 1x"}), lines({L"levels 99999"}), lines({L"back ."}),
-          lines({L"made a"}) + L"KFW journal 1\n"}) {
+    for (const std::wstring &text : {std::wstring(L""),
+                                     std::wstring(L"KFW jour"),
+                                     std::wstring(L"KFW journal 1"),
+                                     std::wstring(L"made a\n"),
+                                     lines({L"make a"}),
+                                     lines({L"made kfw.journal"}),
+                                     lines({L"gone KFW.Journal"}),
+                                     lines({L"aside kfw.journal\tkfw.journal.kfwold"}),
+                                     lines({L"aside mine.txt\tkfw.journal"}),
+                                     lines({L"back kfw.journal"}),
+                                     lines({L"made ..\\a"}),
+                                     lines({L"made a\\..\\..\\b"}),
+                                     lines({L"made C:\\Windows"}),
+                                     lines({L"made \\\\server\\share"}),
+                                     lines({L"made \\a"}),
+                                     lines({L"made a\\"}),
+                                     lines({L"made a\\\\b"}),
+                                     lines({L"made a:stream"}),
+                                     lines({L"made *"}),
+                                     lines({L"made "}),
+                                     lines({L"aside a"}),
+                                     lines({L"aside a\t..\\a"}),
+                                     lines({L"levels -1"}),
+                                     lines({L"levels 1x"}),
+                                     lines({L"levels 99999"}),
+                                     lines({L"back ."}),
+                                     lines({L"made a"}) + L"KFW journal 1\n"}) {
         CAPTURE(text_narrow(text));
-        CHECK_FALSE(journal_parse(text));
+        CHECK_FALSE(journal_parse(text, workfolder_key));
     }
+}
+
+TEST_CASE("only UTF-16 with its byte-order mark is the text of a journal")
+{
+    using namespace std::string_view_literals;
+    const auto bytes = [](std::string_view text) {
+        return std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    };
+    CHECK(journal_decode(bytes("\xFF\xFEK\0F\0W\0"sv)) == L"KFW");
+    CHECK(journal_decode(bytes("\xFF\xFE"sv)) == L"");
+    for (const std::string_view refused :
+         {"KFW journal 1\nmade mine.txt\n"sv, "\xEF\xBB\xBFKFW journal 1\n"sv, "\xFE\xFF\0K"sv, "\xFF\xFEK"sv,
+          ""sv})
+        CHECK_FALSE(journal_decode(bytes(refused)));
+    const std::wstring text = journal_text({});
+    const std::wstring encoded = journal_encode(text);
+    CHECK(journal_decode(std::span(reinterpret_cast<const uint8_t *>(encoded.data()),
+                                   encoded.size() * sizeof(wchar_t))) == text);
 }
 
 TEST_CASE("the text of a journal reads back as the same entries")
@@ -88,7 +125,8 @@ TEST_CASE("the text of a journal reads back as the same entries")
         .keep = true,
         .kept = {L"output\\b.inf"},
     };
-    std::optional<journal_t> read = journal_parse(journal_text(journal) + journal_made(L"later"));
+    std::optional<journal_t> read =
+        journal_parse(journal_text(journal) + journal_made(L"later"), workfolder_key);
     REQUIRE(read);
     CHECK(read->levels == 2);
     CHECK(read->made == journal.made);

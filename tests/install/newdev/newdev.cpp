@@ -25,7 +25,14 @@ BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND owner, LPCWSTR hwid, LPCWSTR
     int call = 0;
     while (filename_t(call, "call").exists())
         call++;
-    CopyFileW(inf, filename_t(call, "inf").text, FALSE);
+    // Windows fails where another program holds the INF. The copy is then empty.
+    const BOOL copied = CopyFileW(inf, filename_t(call, "inf").text, FALSE);
+    const DWORD unreadable = GetLastError();
+    const bool readable =
+        copied || (unreadable != ERROR_SHARING_VIOLATION && unreadable != ERROR_LOCK_VIOLATION);
+    if (!readable)
+        CloseHandle(
+            CreateFileW(filename_t(call, "inf").text, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (FILE *record = _wfopen(filename_t(call, "call").text, L"wb")) {
         fprintf(record, "%ls|%ls", hwid, inf);
         fclose(record);
@@ -33,6 +40,10 @@ BOOL WINAPI UpdateDriverForPlugAndPlayDevicesW(HWND owner, LPCWSTR hwid, LPCWSTR
     while (filename_t(call, "hold").exists())
         Sleep(10);
 
+    if (!readable) {
+        SetLastError(unreadable);
+        return FALSE;
+    }
     BOOL installed = !owner && flags == INSTALLFLAG_FORCE;
     DWORD error = ERROR_INVALID_PARAMETER;
     BOOL asks_restart = FALSE;
