@@ -18,6 +18,11 @@ bool retry_passes(DWORD error)
     }
 }
 
+bool retry_isheld(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 bool retry_step(const std::wstring &path, const std::function<bool()> &step,
                 const std::function<bool(DWORD)> &passes)
 {

@@ -15,6 +15,9 @@ constexpr DWORD RETRY_MS = 4000;
 /// held open or about to be deleted.
 [[nodiscard]] bool retry_passes(DWORD error);
 
+/// Only a sharing or lock violation: for steps where a refusal has other causes that will not pass.
+[[nodiscard]] bool retry_isheld(DWORD error);
+
 /// Takes the step, which returns false and sets the last error when it fails, and takes it again while it
 /// fails with an error that `passes`, with short waits that grow, for RETRY_MS at most. The log says once
 /// that it waits for `path`. GetLastError then tells why the step failed.

@@ -11,6 +11,7 @@
 #include "foundation/system.h"
 #include "foundation/text.h"
 #include "install/autoclicker.h"
+#include "install/ondisk.h"
 
 #include <windows.h>
 
@@ -67,7 +68,7 @@ static void helper_write(workfolder_t *folder)
     const bool allowed = entered == ERROR_SUCCESS && workfolder_claim(folder, HELPER_NAME) &&
                          workfolder_claim(folder, std::wstring(HELPER_NAME) + UNFINISHED_ENDING);
     if (allowed)
-        mkdir_r(folder->root);
+        mkdir_r(path_verbatim(folder->root));
     log_con("Dir: (%ws)\n", folder->path.c_str());
     const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
     log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",
@@ -115,11 +116,6 @@ static driverresult_t driver_updateonce(const std::wstring &hwid, const std::wst
     return result;
 }
 
-static bool error_isheld(DWORD error)
-{
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
 static driverresult_t driver_update(const std::wstring &hwid, const std::wstring &infpath,
                                     const workfolder_t *folder)
 {
@@ -134,7 +130,7 @@ static driverresult_t driver_update(const std::wstring &hwid, const std::wstring
         SetLastError(result.code == RESULT_INSTALLED ? ERROR_SUCCESS : result.code);
         return result.code == RESULT_INSTALLED;
     };
-    retry_step(infpath, update, error_isheld);
+    retry_step(infpath, update, retry_isheld);
     return result;
 }
 

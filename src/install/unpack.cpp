@@ -4,9 +4,12 @@
 #include "foundation/folder.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/retry.h"
+#include "foundation/system.h"
 #include "foundation/text.h"
 #include "install/archiver.h"
 #include "install/helper64/result.h"
+#include "install/ondisk.h"
 #include "install/progress.h"
 #include "vault/langkeys.h"
 
@@ -186,12 +189,19 @@ static uint32_t unpack_copyfile(unpacker_t *unpacker, const job_t *job, const st
 {
     if (extraction_claim(unpacker, relative, ENTRY_FILE) == ARCHIVER_CLAIM_REFUSED)
         return ERROR_ACCESS_DENIED;
-    const std::wstring target = unpacker->folder.root + relative;
+    // Either path may be longer than MAX_PATH, as an archive's may.
+    const std::wstring target = path_verbatim(unpacker->folder.root + relative);
+    const std::wstring source = path_verbatim(path_absolute(path_join(job->packfolder, relative)));
     mkdir_r(path_parent(target));
     // What was copied from a disc before is read-only.
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const bool copied = CopyFileW(path_join(job->packfolder, relative).c_str(), target.c_str(), FALSE);
-    return copied ? ERROR_SUCCESS : result_fromerror(GetLastError());
+    const auto copy = [&] { return CopyFileW(source.c_str(), target.c_str(), FALSE); };
+    if (retry_step(target, copy, retry_isheld))
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    print_error(error, L"CopyFileW");
+    log_err("ERROR in unpack_copyfile(): cannot copy '%ws'\n", path_join(job->packfolder, relative).c_str());
+    return result_fromerror(error);
 }
 
 static uint32_t unpack_copyloose(unpacker_t *unpacker, const job_t *job)

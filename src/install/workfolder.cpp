@@ -700,7 +700,7 @@ static uint32_t workfolder_open(workfolder_t *folder)
         return error;
     folder->missing = folder_findmissing(folder->root);
     if (!folder->missing.empty())
-        mkdir_r(folder->root);
+        mkdir_r(path_verbatim(folder->root));
     // Unless an earlier run left something, this run's journal begins empty, and takes the place of none.
     journal_t opening = workfolder_remaining(folder, &kept);
     opening.keep = folder->keep;
@@ -746,6 +746,24 @@ static bool claim_refuse(const workfolder_t *folder, const std::wstring &relativ
     return false;
 }
 
+/// Waits a little for another program that holds a file which the archiver is to write over, such as a
+/// watcher that reads what the run has just written: the archiver would fail to open it.
+static void file_awaitwritable(const std::wstring &path)
+{
+    retry_step(
+        path,
+        [&] {
+            HANDLE file = CreateFileW(path_verbatim(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE)
+                return false;
+            CloseHandle(file);
+            return true;
+        },
+        retry_isheld);
+}
+
 /// A level of a claim where something stands that the run did not write, under the name that the run
 /// spells. The last level is written over only where everything written may replace what was there.
 static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &relative,
@@ -760,7 +778,10 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
             *existing = last;
         return true;
     }
-    return workfolder_mayreplace(folder, actual) || workfolder_displace(folder, relative, actual);
+    if (!workfolder_mayreplace(folder, actual))
+        return workfolder_displace(folder, relative, actual);
+    file_awaitwritable(folder->root + actual);
+    return true;
 }
 
 bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entrykind_t kind, bool *existing)
@@ -789,6 +810,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
                 return claim_refuse(folder, ours->second, "has become a link");
             folder->leftover.erase(ours->first);
             ondisk = ours->second;
+            if (last && kind == ENTRY_FILE)
+                file_awaitwritable(folder->root + ondisk);
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
             return claim_refuse(folder, level, "cannot be looked at");
         } else if (!entry.found) {

@@ -395,3 +395,25 @@ TEST_CASE(
         check_onlyusers(true);
     }
 }
+
+TEST_CASE("a file of the user's that another program holds for the whole run fails the driver that needs its "
+          "place, and the log names it and why")
+{
+    const workspace_t workspace;
+    const launch_t launch = lay_shared(true);
+    fakenewdev_hold(32, 0, false);
+    // Nor does the run use up a name of the user's that its journal might have taken.
+    lay_tree(L"temp\\QVR", {{L"kfw.journal.kfwtmp", "mine"}});
+    HANDLE holder = CreateFileW(L"temp\\QVR\\drv0\\d0.inf", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    REQUIRE(holder != INVALID_HANDLE_VALUE);
+    const outcome_t outcome = program_run(run_arguments(L"run"), launch);
+    CloseHandle(holder);
+    const std::string log = program_log(L"logs\\run");
+    CHECK_MESSAGE(outcome.exitcode == 0x80010000, log);
+    CHECK(contains(log, "ERROR with MoveFileW:[32]"));
+    CHECK(contains(log, "QVR\\drv0\\d0.inf' out of the way"));
+    tree_t expected = users;
+    expected[L"kfw.journal.kfwtmp"] = "mine";
+    CHECK(tree_of(L"temp\\QVR") == expected);
+}

@@ -46,6 +46,53 @@ TEST_CASE("a file is replaced whole or not at all, and no temporary file stays b
     }
 }
 
+/// Another program that holds a file without sharing it, and lets go of it after a moment.
+struct briefholder_t {
+    HANDLE file;
+    HANDLE thread = nullptr;
+
+    explicit briefholder_t(const wchar_t *path)
+        : file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+        REQUIRE(file != INVALID_HANDLE_VALUE);
+        thread = CreateThread(nullptr, 0, letgo, file, 0, nullptr);
+        REQUIRE(thread);
+    }
+    ~briefholder_t()
+    {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    briefholder_t(const briefholder_t &) = delete;
+    briefholder_t &operator=(const briefholder_t &) = delete;
+
+    static DWORD WINAPI letgo(void *file)
+    {
+        Sleep(300);
+        CloseHandle(file);
+        return 0;
+    }
+};
+
+TEST_CASE("a file that another program holds for a moment is read and replaced once it lets go")
+{
+    const workspace_t workspace;
+    logcapture_t capture;
+    write_file(L"file", "old");
+    {
+        const briefholder_t holder(L"file");
+        buffer_t content;
+        CHECK(file_read(L"file", &content));
+        CHECK(std::string_view(reinterpret_cast<const char *>(content.data.get()), content.size) == "old");
+    }
+    {
+        const briefholder_t holder(L"file");
+        CHECK(file_replace(L"file", {bytes_fromtext("new")}));
+    }
+    CHECK(read_file(L"file") == "new");
+    CHECK(contains(logcapture_take(&capture), "Waiting for another program to let go of 'file'"));
+}
+
 TEST_CASE("folders are made from the top down, and only a real failure is logged")
 {
     const workspace_t workspace;

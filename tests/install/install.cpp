@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "foundation/thread.h"
 #include "install/archiver.h"
+#include "install/ondisk.h"
 #include "manager/carryover.h"
 #include "manager/selection.h"
 #include "staging.h"
@@ -454,9 +455,13 @@ TEST_CASE("extracting writes the folders of archives and of loose drivers, and i
     {
         destination = L".";
     }
+    SUBCASE("beyond MAX_PATH")
+    {
+        destination = std::wstring(240, L'd');
+    }
     run_whole(INSTALLMODE_EXTRACT, destination);
 
-    const std::wstring folder = destination + L"\\drivers\\";
+    const std::wstring folder = path_verbatim(path_absolute(destination)) + L"\\drivers\\";
     CHECK(read_file(folder + L"net\\driver.inf") == testinf_text(inf_for('A', "")));
     CHECK(read_file(folder + L"driver.inf") == testinf_text(inf_for('B', "")));
     CHECK(read_file(folder + L"files\\b.sys") == "loose");

@@ -256,11 +256,14 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
          {L"made example\\x.inf", L"made new", L"made new\\a.inf"},
          {{L"example\\later.txt", "mine"}}},
         // What stands in the place of the user's file is not the run's, so both stay, and so does the
-        // journal.
+        // journal, which is written anew without the name of a file of the user's.
         {"before it wrote there, and somebody else has since",
-         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}},
+         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}, {L"kfw.journal.kfwtmp", "mine"}},
          {L"aside drv0\\d0.inf\tdrv0\\d0.inf.kfwold"},
-         {{L"drv0\\d0.inf.kfwold", "mine"}, {L"drv0\\d0.inf", "somebody's"}, {L"kfw.journal", ""}}},
+         {{L"drv0\\d0.inf.kfwold", "mine"},
+          {L"drv0\\d0.inf", "somebody's"},
+          {L"kfw.journal.kfwtmp", "mine"},
+          {L"kfw.journal", ""}}},
     };
     for (const auto &[moment, left, journal, after] : cases) {
         INFO(moment);
@@ -275,8 +278,17 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
         CHECK(workfolder_enter(&folder) == ERROR_SUCCESS);
         workfolder_clean(&folder);
         tree_t found = tree_of(L"QVR");
-        if (found.contains(L"kfw.journal"))
+        if (found.contains(L"kfw.journal")) {
+            // What is left waits there still.
+            const std::string &bytes = found[L"kfw.journal"];
+            const std::optional<std::wstring> text =
+                journal_decode({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+            REQUIRE(text);
+            const std::optional<journal_t> journal = journal_parse(*text, workfolder_key);
+            REQUIRE(journal);
+            CHECK(journal->displaced.size() == 1);
             found[L"kfw.journal"].clear();
+        }
         CHECK(found == after);
         CHECK(path_exists(L"QVR") == !after.empty());
     }
