@@ -53,19 +53,13 @@ static HANDLE helper_lock(const std::wstring &path)
 static void helper_write(workfolder_t *folder)
 {
     const std::wstring path = folder->root + HELPER_NAME;
-    // A folder that the run does not use has said why when it was refused, and the helper says so should it
-    // be needed.
-    const uint32_t entered = workfolder_enter(folder);
-    if (entered == ERROR_SUCCESS) {
-        if (HANDLE genuine = helper_lock(path)) {
-            CloseHandle(genuine);
-            return;
-        }
-    } else if (folder->state == WORKFOLDER_REFUSED) {
+    const bool entered = workfolder_enter(folder) == ERROR_SUCCESS;
+    if (HANDLE genuine = entered ? helper_lock(path) : nullptr) {
+        CloseHandle(genuine);
         return;
     }
     // The file is first written under a temporary name.
-    const bool allowed = entered == ERROR_SUCCESS && workfolder_claim(folder, HELPER_NAME) &&
+    const bool allowed = entered && workfolder_claim(folder, HELPER_NAME) &&
                          workfolder_claim(folder, std::wstring(HELPER_NAME) + UNFINISHED_ENDING);
     if (allowed)
         mkdir_r(path_verbatim(folder->root));
@@ -81,16 +75,16 @@ static void helper_run(const workfolder_t *folder, const std::wstring &hwid, con
     const std::wstring path = folder->root + HELPER_NAME;
     const std::wstring arguments = cmdline_quote(hwid) + L' ' + cmdline_quote(infpath);
     log_con("'%ws %ws'\n", path_join(folder->path, HELPER_NAME).c_str(), arguments.c_str());
-    if (folder->state == WORKFOLDER_REFUSED) {
-        log_err(
-            "ERROR in helper_run(): the helper is not written into '%ws', which this run does not use (%d)\n",
-            folder->path.c_str(), int(folder->refusal));
-        result->code = folder->refusal;
-        return;
-    }
     HANDLE lock = helper_lock(path);
     if (!lock) {
         result->code = file_exists(path) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        if (folder->state == WORKFOLDER_REFUSED)
+            log_err(
+                "ERROR in helper_run(): the helper cannot be written into '%ws', which this run does not use "
+                "(%d)\n",
+                folder->path.c_str(), int(folder->refusal));
+        else
+            log_err("ERROR in helper_run(): '%ws' is not the program's own helper\n", path.c_str());
         return;
     }
     const scopeguard_t unlock([&] { CloseHandle(lock); });

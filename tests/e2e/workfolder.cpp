@@ -330,6 +330,14 @@ TEST_CASE(
                   .exitcode == 1);
         CHECK(fakenewdev_inf(32, 1) == testinf_text(loose));
         CHECK(tree_of(L"temp\\QVR") == theirs);
+
+        // Only where the driver needs the helper, which would have to be written there, does it fail.
+        fakenewdev_answer(32, 2, NEWDEV_IN_WOW64);
+        const outcome_t helped =
+            program_run({L"-PATH", L"drivers\\loose", L"-ls:pc.snp", L"-log_dir:logs\\helped"}, launch);
+        CHECK(helped.exitcode == 0x80010000);
+        CHECK(contains(program_log(L"logs\\helped"), "the helper cannot be written into '"));
+        CHECK(tree_of(L"temp\\QVR") == theirs);
     }
 }
 
