@@ -6,6 +6,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -84,13 +85,34 @@ std::wstring path_absolute(const std::wstring &path)
     return length > 0 && length < full.size() ? full.substr(0, length) : path;
 }
 
+/// Where the share ends whose server's name begins at `server`.
+static size_t path_shareend(std::wstring_view path, size_t server)
+{
+    const size_t server_end = path.find_first_of(L"\\/", server);
+    return server_end == std::wstring_view::npos
+               ? path.size()
+               : std::min(path.find_first_of(L"\\/", server_end + 1), path.size());
+}
+
+size_t path_rootlength(std::wstring_view path)
+{
+    if (path.starts_with(LR"(\\?\UNC\)"))
+        return path_shareend(path, 8);
+    const size_t start = path.starts_with(LR"(\\?\)") ? 4 : 0;
+    if (path.size() >= start + 2 && path[start + 1] == L':')
+        return start + 2;
+    if (start > 0 || path.size() < 2 || path.find_first_not_of(L"\\/") != 2)
+        return start;
+    return path_shareend(path, 2);
+}
+
 bool canwrite(std::wstring_view path)
 {
-    const bool has_drive = path.size() >= 2 && path[1] == L':';
-    const wchar_t root[] = {has_drive ? path[0] : L'\0', L':', L'\\', L'\0'};
+    const size_t length = path_rootlength(path);
+    const std::wstring root = length > 0 ? std::wstring(path.substr(0, length)) + L'\\' : std::wstring();
     DWORD features = 0;
-    if (!GetVolumeInformationW(has_drive ? root : nullptr, nullptr, 0, nullptr, nullptr, &features, nullptr,
-                               0))
+    if (!GetVolumeInformationW(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr, nullptr, &features,
+                               nullptr, 0))
         return true;
     return !(features & FILE_READ_ONLY_VOLUME);
 }
@@ -161,7 +183,7 @@ bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> piece
         return MoveFileExW(temporary.c_str(), path.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     };
-    if (written && retry_step(path, move))
+    if (written && retry_step(path, move, retry_movepasses))
         return true;
     retry_step(temporary, [&] { return DeleteFileW(temporary.c_str()); });
     return fail_with(error);

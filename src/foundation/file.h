@@ -23,7 +23,12 @@ using file_t = std::unique_ptr<FILE, filecloser_t>;
 /// The full path, without "." and ".." and with single backslashes; unchanged when Windows cannot tell.
 [[nodiscard]] std::wstring path_absolute(const std::wstring &path);
 
-/// False when the path's volume is read-only. A path without a drive letter counts as on the current drive.
+/// The length of the leading "C:" or "\\server\share", which nobody can create, also behind the prefix
+/// that lifts MAX_PATH.
+[[nodiscard]] size_t path_rootlength(std::wstring_view path);
+
+/// False when the path's volume is read-only. A path without a drive letter or a share counts as on the
+/// current drive.
 [[nodiscard]] bool canwrite(std::wstring_view path);
 
 /// Whether a file or folder of that name exists.

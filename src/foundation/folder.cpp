@@ -27,19 +27,6 @@ bool folder_exists(const std::wstring &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-/// The length of the leading "C:" or "\\server\share", which nobody can create.
-static size_t path_rootlength(const std::wstring &path)
-{
-    if (path.size() >= 2 && path[1] == L':')
-        return 2;
-    if (path.size() < 2 || path.find_first_not_of(SEPARATORS) != 2)
-        return 0;
-    const size_t server_end = path.find_first_of(SEPARATORS, 2);
-    return server_end == std::wstring::npos
-               ? path.size()
-               : std::min(path.find_first_of(SEPARATORS, server_end + 1), path.size());
-}
-
 void mkdir_r(const std::wstring &path)
 {
     if (!canwrite(path)) {
@@ -111,10 +98,6 @@ bool folder_identify(const std::wstring &path, folderid_t *id)
 /// verbatim path's "\\?\" or "\\?\UNC\".
 static size_t path_rootsize(const std::wstring &path)
 {
-    if (path.starts_with(LR"(\\?\UNC\)"))
-        return path_rootsize(LR"(\\)" + path.substr(8)) + 6;
-    if (path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)"))
-        return path_rootsize(path.substr(4)) + 4;
     return std::min(path_rootlength(path) + 1, path.size());
 }
 

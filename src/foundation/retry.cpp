@@ -7,20 +7,23 @@
 constexpr DWORD RETRY_FIRST_MS = 10;
 constexpr DWORD RETRY_LONGEST_MS = 500;
 
-bool retry_passes(DWORD error)
-{
-    switch (error) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-    case ERROR_ACCESS_DENIED: return true;
-    default: return false;
-    }
-}
-
 bool retry_isheld(DWORD error)
 {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_USER_MAPPED_FILE;
+}
+
+bool retry_movepasses(DWORD error)
+{
+    return retry_isheld(error) || error == ERROR_ACCESS_DENIED;
+}
+
+/// The path as the user would write it, without the prefix that lifts MAX_PATH.
+static std::wstring path_shown(const std::wstring &path)
+{
+    if (path.starts_with(LR"(\\?\UNC\)"))
+        return L"\\\\" + path.substr(8);
+    return path.starts_with(LR"(\\?\)") ? path.substr(4) : path;
 }
 
 bool retry_step(const std::wstring &path, const std::function<bool()> &step,
@@ -37,7 +40,18 @@ bool retry_step(const std::wstring &path, const std::function<bool()> &step,
             return false;
         }
         if (wait == RETRY_FIRST_MS)
-            log_con("Waiting for another program to let go of '%ws'\n", path.c_str());
+            log_con("Waiting for another program to let go of '%ws'\n", path_shown(path).c_str());
         Sleep(std::min(wait, RETRY_MS - waited));
     }
+}
+
+HANDLE retry_createfile(const std::wstring &path, DWORD access, DWORD sharing, DWORD disposition, DWORD flags,
+                        const std::function<bool(DWORD)> &passes)
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const auto open = [&] {
+        file = CreateFileW(path.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    };
+    return retry_step(path, open, passes) ? file : nullptr;
 }

@@ -28,13 +28,8 @@ constexpr wchar_t HELPER_NAME[] = L"install64.exe";
 /// started is the one that was checked. Null when it is not the genuine one.
 static HANDLE helper_lock(const std::wstring &path)
 {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    const auto open = [&] {
-        file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file != INVALID_HANDLE_VALUE;
-    };
-    if (!retry_step(path, open))
+    HANDLE file = retry_createfile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (!file)
         return nullptr;
     const bytes_t genuine = get_resource(RES_HELPER64);
     // One byte more than it should have shows a longer file.

@@ -206,6 +206,20 @@ std::optional<std::wstring> journal_decode(std::span<const uint8_t> bytes)
     return text.substr(1);
 }
 
+bool journal_isstillborn(std::span<const uint8_t> bytes)
+{
+    if (std::ranges::all_of(bytes, [](uint8_t byte) { return byte == 0; }))
+        return true;
+    const std::wstring first = journal_encode(journal_line(HEADER, L""));
+    if (bytes.size() >= first.size() * sizeof(wchar_t))
+        return false;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        if (bytes[i] != static_cast<uint8_t>(first[i / 2] >> (i % 2 * 8)))
+            return false;
+    }
+    return true;
+}
+
 std::wstring journal_encode(std::wstring_view text)
 {
     return BYTEORDER + std::wstring(text);

@@ -74,5 +74,9 @@ void paths_erase(table_t *paths, const std::wstring &key)
 /// The text of a journal's bytes, which are UTF-16 with a byte-order mark; nothing when they are not.
 [[nodiscard]] std::optional<std::wstring> journal_decode(std::span<const uint8_t> bytes);
 
+/// What a run that was killed as it began its journal leaves: nothing yet, the start of the first line, or,
+/// after a power cut, zeros in its place. It lists nothing, and is the run's to remove.
+[[nodiscard]] bool journal_isstillborn(std::span<const uint8_t> bytes);
+
 /// The text with its byte-order mark, as it is written.
 [[nodiscard]] std::wstring journal_encode(std::wstring_view text);

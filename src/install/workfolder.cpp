@@ -157,7 +157,7 @@ static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept
     // A file that another program holds open as it is deleted goes only when that program lets go of it, and
     // keeps its folder from going until then.
     const auto passes = [&](DWORD error) {
-        return retry_passes(error) || (emptied && error == ERROR_DIR_NOT_EMPTY);
+        return retry_isheld(error) || (emptied && error == ERROR_DIR_NOT_EMPTY);
     };
     const auto remove = [&] {
         return is_folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
@@ -193,11 +193,12 @@ static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bo
 }
 
 /// Logs a step on the journal that failed, and returns the system's error.
-static uint32_t journal_failed(const wchar_t *call, const char *step, const std::wstring &path)
+static uint32_t journal_failed(const char *function, const wchar_t *call, const char *step,
+                               const std::wstring &path)
 {
     const DWORD error = GetLastError();
     print_error(error, call);
-    log_err("ERROR in workfolder_journal(): cannot %s '%ws'\n", step, path.c_str());
+    log_err("ERROR in %s(): cannot %s '%ws'\n", function, step, path.c_str());
     return error ? error : ERROR_WRITE_FAULT;
 }
 
@@ -205,13 +206,10 @@ static uint32_t journal_failed(const wchar_t *call, const char *step, const std:
 /// deletes it while it is open. Null when it cannot be opened.
 static HANDLE journalfile_open(const std::wstring &path, DWORD disposition)
 {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    retry_step(path, [&] {
-        file = CreateFileW(path_verbatim(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file != INVALID_HANDLE_VALUE;
-    });
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+    // A name whose file is about to be deleted is refused until it is gone.
+    return retry_createfile(path_verbatim(path), FILE_APPEND_DATA, FILE_SHARE_READ, disposition,
+                            FILE_ATTRIBUTE_NORMAL,
+                            disposition == CREATE_NEW ? retry_movepasses : retry_isheld);
 }
 
 /// Writes the whole text of a journal into its new file at once, and has it on the disk.
@@ -234,11 +232,23 @@ static void journal_close(workfolder_t *folder)
         closehandle_log(std::exchange(folder->journal, nullptr), L"journal_close", L"journal");
 }
 
+/// Closes the journal, which lists nothing more to be done, and removes it. False, and the log says why, when
+/// it stays.
+static bool journal_remove(workfolder_t *folder)
+{
+    journal_close(folder);
+    if (journalfile_remove(journal_path(folder)))
+        return true;
+    journal_failed("journal_remove", L"DeleteFileW", "remove", journal_path(folder));
+    return false;
+}
+
 /// Opens the folder's journal for appending.
 static uint32_t journal_open(workfolder_t *folder)
 {
     folder->journal = journalfile_open(journal_path(folder), OPEN_EXISTING);
-    return folder->journal ? ERROR_SUCCESS : journal_failed(L"CreateFileW", "open", journal_path(folder));
+    return folder->journal ? ERROR_SUCCESS
+                           : journal_failed("journal_open", L"CreateFileW", "open", journal_path(folder));
 }
 
 /// Begins the journal where there is none: it is created in its place with what it begins with, and stays
@@ -248,10 +258,10 @@ static uint32_t journal_create(workfolder_t *folder, const journal_t &opening)
     const std::wstring path = journal_path(folder);
     folder->journal = journalfile_open(path, CREATE_NEW);
     if (!folder->journal)
-        return journal_failed(L"CreateFileW", "create", path);
+        return journal_failed("journal_create", L"CreateFileW", "create", path);
     if (journalfile_fill(folder->journal, opening))
         return ERROR_SUCCESS;
-    const uint32_t error = journal_failed(L"WriteFile", "write", path);
+    const uint32_t error = journal_failed("journal_create", L"WriteFile", "write", path);
     journal_close(folder);
     journalfile_remove(path);
     return error;
@@ -266,7 +276,7 @@ static uint32_t journal_rewrite(workfolder_t *folder, const journal_t &content, 
     std::wstring name = std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING;
     for (ondisk_t entry; (entry = path_find(folder->root + name)).found || entry.unknown;) {
         if (entry.unknown)
-            return journal_failed(L"FindFirstFileW", "look for a name beside", path);
+            return journal_failed("journal_rewrite", L"FindFirstFileW", "look for a name beside", path);
         name += UNFINISHED_ENDING;
     }
     const std::wstring temporary = folder->root + name;
@@ -274,7 +284,7 @@ static uint32_t journal_rewrite(workfolder_t *folder, const journal_t &content, 
         return ERROR_WRITE_FAULT;
     HANDLE file = journalfile_open(temporary, CREATE_NEW);
     if (!file) {
-        const uint32_t error = journal_failed(L"CreateFileW", "create", temporary);
+        const uint32_t error = journal_failed("journal_rewrite", L"CreateFileW", "create", temporary);
         workfolder_note(folder, journal_gone(name));
         return error;
     }
@@ -286,11 +296,12 @@ static uint32_t journal_rewrite(workfolder_t *folder, const journal_t &content, 
         return MoveFileExW(path_verbatim(temporary).c_str(), path_verbatim(path).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     };
-    if (filled && retry_step(path, move))
+    if (filled && retry_step(path, move, retry_movepasses))
         return reopen ? journal_open(folder) : ERROR_SUCCESS;
     if (!filled)
         SetLastError(fill_error);
-    const uint32_t error = journal_failed(filled ? L"MoveFileExW" : L"WriteFile", "replace", path);
+    const uint32_t error =
+        journal_failed("journal_rewrite", filled ? L"MoveFileExW" : L"WriteFile", "replace", path);
     // The old journal names it, should it stay.
     journalfile_remove(temporary);
     return error;
@@ -360,7 +371,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
     if (!workfolder_note(folder, journal_aside(original, aside) + journal_made(relative), true))
         return false;
     const auto move = [&] { return MoveFileW((root + original).c_str(), (root + aside).c_str()); };
-    if (!retry_step(folder->root + original, move)) {
+    if (!retry_step(folder->root + original, move, retry_movepasses)) {
         print_error(GetLastError(), L"MoveFileW");
         log_err("ERROR in workfolder_displace(): cannot move '%ws' out of the way\n",
                 (folder->root + original).c_str());
@@ -392,14 +403,9 @@ static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative
 /// else can keep it from that. Null, and the log says why, when somebody holds it so already.
 static HANDLE aside_hold(const std::wstring &path)
 {
-    HANDLE held = INVALID_HANDLE_VALUE;
-    const auto open = [&] {
-        held = CreateFileW(path_verbatim(path).c_str(), DELETE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        return held != INVALID_HANDLE_VALUE;
-    };
-    if (retry_step(path, open))
+    if (HANDLE held = retry_createfile(path_verbatim(path), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT))
         return held;
     print_error(GetLastError(), L"CreateFileW");
     log_err("ERROR in workfolder_putback(): another program holds '%ws'\n", path.c_str());
@@ -460,7 +466,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
     const auto move = [&] {
         return MoveFileW((root + entry.aside).c_str(), (root + entry.original).c_str());
     };
-    if (!retry_step(folder->root + entry.aside, move)) {
+    if (!retry_step(folder->root + entry.aside, move, retry_movepasses)) {
         print_error(GetLastError(), L"MoveFileW");
         return false;
     }
@@ -591,10 +597,8 @@ static bool workfolder_settle(workfolder_t *folder, const journal_t &left)
 {
     const std::wstring path = journal_path(folder);
     if (journal_isempty(left)) {
-        journal_close(folder);
-        if (journalfile_remove(path))
+        if (journal_remove(folder))
             return true;
-        journal_failed(L"DeleteFileW", "remove", path);
     } else {
         // Should that fail, the journal as it was written meanwhile still tells the truth.
         journal_rewrite(folder, left, false);
@@ -613,18 +617,11 @@ static void folders_removeempty(const std::vector<std::wstring> &levels)
         retry_step(level, [&] { return RemoveDirectoryW(path_verbatim(level).c_str()); });
 }
 
-/// The journal that an earlier run left, as it is to be acted on; nothing, and the log says why, when it
-/// cannot be read or is none.
-static uint32_t journal_read(const std::wstring &path, journal_t *journal)
+/// What the bytes of an earlier run's journal list; nothing, and the log says why, when they are no journal.
+static uint32_t journal_read(const std::wstring &path, bytes_t bytes, journal_t *journal)
 {
-    buffer_t content;
-    if (!file_read(path, &content)) {
-        log_err("ERROR in workfolder_recover(): cannot read '%ws': %ws; what it lists is left as it is\n",
-                path.c_str(), errno_str());
-        return ERROR_READ_FAULT;
-    }
     std::optional<journal_t> read;
-    if (const std::optional<std::wstring> text = journal_decode(buffer_bytes(&content)))
+    if (const std::optional<std::wstring> text = journal_decode(bytes))
         read = journal_parse(*text, workfolder_key);
     if (!read) {
         log_err(
@@ -643,8 +640,20 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     const std::wstring path = journal_path(folder);
     if (path_ismissing(path))
         return ERROR_SUCCESS;
+    buffer_t content;
+    if (!file_read(path, &content)) {
+        log_err("ERROR in workfolder_recover(): cannot read '%ws': %ws; what it lists is left as it is\n",
+                path.c_str(), errno_str());
+        return ERROR_READ_FAULT;
+    }
+    if (journal_isstillborn(buffer_bytes(&content))) {
+        log_con("Removing '%ws', which a run left that was killed as it began\n", path.c_str());
+        return journalfile_remove(path)
+                   ? ERROR_SUCCESS
+                   : journal_failed("workfolder_recover", L"DeleteFileW", "remove", path);
+    }
     journal_t journal;
-    if (const uint32_t error = journal_read(path, &journal))
+    if (const uint32_t error = journal_read(path, buffer_bytes(&content), &journal))
         return error;
     log_con("Undoing what an earlier run left in '%ws'\n", folder->path.c_str());
 
@@ -668,11 +677,9 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     workfolder_removeall(&earlier, earlier.leftover, kept);
     const journal_t left = workfolder_remaining(&earlier, kept);
     if (journal_isempty(left)) {
-        journal_close(&earlier);
-        if (journalfile_remove(path))
+        if (journal_remove(&earlier))
             return ERROR_SUCCESS;
         // It lists nothing that is still to be done, and this run's journal takes its place.
-        journal_failed(L"DeleteFileW", "remove", path);
         if (const uint32_t error = journal_open(&earlier))
             return error;
     } else {
@@ -750,18 +757,10 @@ static bool claim_refuse(const workfolder_t *folder, const std::wstring &relativ
 /// watcher that reads what the run has just written: the archiver would fail to open it.
 static void file_awaitwritable(const std::wstring &path)
 {
-    retry_step(
-        path,
-        [&] {
-            HANDLE file = CreateFileW(path_verbatim(path).c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
-                return false;
-            CloseHandle(file);
-            return true;
-        },
-        retry_isheld);
+    if (HANDLE file = retry_createfile(path_verbatim(path), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL))
+        CloseHandle(file);
 }
 
 /// A level of a claim where something stands that the run did not write, under the name that the run

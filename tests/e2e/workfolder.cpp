@@ -300,7 +300,7 @@ TEST_CASE(
     } cases[] = {
         {"garbage", "garbage\r\n"},
         {"UTF-8 without its mark", "KFW journal 1\nmade mine.txt\n"},
-        {"one line without its end", journal_bytes(L"KFW journal 1")},
+        {"one line without its end", journal_bytes(L"my own notes")},
         {"a record of the journal itself",
          journal_bytes(L"KFW journal 1\nmade kfw.journal\nmade mine.txt\n")},
     };

@@ -93,15 +93,28 @@ TEST_CASE("a file that another program holds for a moment is read and replaced o
     CHECK(contains(logcapture_take(&capture), "Waiting for another program to let go of 'file'"));
 }
 
+TEST_CASE("a write-protected drive is told by any spelling of a path, and only that drive")
+{
+    const workspace_t workspace;
+    const testdrive_t disc(L'R', DRIVE_CDROM, workspace.path);
+    for (const wchar_t *path : {L"R:\\a", L"\\\\?\\R:\\a", L"a"})
+        CHECK_FALSE(canwrite(path));
+    // The current drive is the disc.
+    CHECK(canwrite(L"\\\\?\\" + workspace.path));
+    CHECK(canwrite(workspace.path));
+}
+
 TEST_CASE("folders are made from the top down, and only a real failure is logged")
 {
     const workspace_t workspace;
     logcapture_t capture;
     for (const std::wstring &path :
-         {L"a\\b\\c"s, L"a\\b\\c\\"s, workspace.path + L"\\d/e", L"C:\\"s, L"C:"s, L"\\\\server\\share\\"s})
+         {L"a\\b\\c"s, L"a\\b\\c\\"s, workspace.path + L"\\d/e", L"C:\\"s, L"C:"s, L"\\\\server\\share\\"s,
+          L"\\\\?\\" + workspace.path + L"\\v\\w", L"\\\\?\\UNC\\server\\share\\"s})
         mkdir_r(path);
     CHECK(folder_exists(L"a\\b\\c"));
     CHECK(folder_exists(L"d\\e"));
+    CHECK(folder_exists(L"v\\w"));
     CHECK(logcapture_take(&capture) == "");
 
     write_file(L"a\\file", "");

@@ -96,22 +96,39 @@ TEST_CASE("a journal that is not understood, leads out of its folder or names it
     }
 }
 
+static std::span<const uint8_t> bytes_of(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+}
+
 TEST_CASE("only UTF-16 with its byte-order mark is the text of a journal")
 {
     using namespace std::string_view_literals;
-    const auto bytes = [](std::string_view text) {
-        return std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size());
-    };
-    CHECK(journal_decode(bytes("\xFF\xFEK\0F\0W\0"sv)) == L"KFW");
-    CHECK(journal_decode(bytes("\xFF\xFE"sv)) == L"");
+    CHECK(journal_decode(bytes_of("\xFF\xFEK\0F\0W\0"sv)) == L"KFW");
+    CHECK(journal_decode(bytes_of("\xFF\xFE"sv)) == L"");
     for (const std::string_view refused :
          {"KFW journal 1\nmade mine.txt\n"sv, "\xEF\xBB\xBFKFW journal 1\n"sv, "\xFE\xFF\0K"sv, "\xFF\xFEK"sv,
           ""sv})
-        CHECK_FALSE(journal_decode(bytes(refused)));
+        CHECK_FALSE(journal_decode(bytes_of(refused)));
     const std::wstring text = journal_text({});
     const std::wstring encoded = journal_encode(text);
-    CHECK(journal_decode(std::span(reinterpret_cast<const uint8_t *>(encoded.data()),
-                                   encoded.size() * sizeof(wchar_t))) == text);
+    CHECK(journal_decode(bytes_of(
+              {reinterpret_cast<const char *>(encoded.data()), encoded.size() * sizeof(wchar_t)})) == text);
+}
+
+TEST_CASE(
+    "a run killed as it began its journal leaves part of its first line, or zeros, and nothing else does")
+{
+    using namespace std::string_view_literals;
+    const std::wstring first = journal_encode(journal_text({}));
+    const std::string_view whole(reinterpret_cast<const char *>(first.data()),
+                                 first.size() * sizeof(wchar_t));
+    for (size_t size = 0; size < whole.size(); size++)
+        CHECK(journal_isstillborn(bytes_of(whole.substr(0, size))));
+    CHECK(journal_isstillborn(bytes_of(std::string(42, '\0'))));
+    for (const std::string_view other :
+         {whole, "\xFF\xFEm\0y\0"sv, "KFW"sv, "\xFF\xFEK\0F\0W\0 \0j\0o\0u\0r\0n\0a\0l\0 \0\x32\0"sv})
+        CHECK_FALSE(journal_isstillborn(bytes_of(other)));
 }
 
 TEST_CASE("the text of a journal reads back as the same entries")

@@ -294,6 +294,23 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
     }
 }
 
+TEST_CASE("a journal that a run was killed as it began goes, and the folder is used")
+{
+    const std::wstring first = L"\uFEFFKFW journal 1\n";
+    const std::string whole(reinterpret_cast<const char *>(first.data()), first.size() * sizeof(wchar_t));
+    for (const std::string &left :
+         {std::string(), whole.substr(0, 2), whole.substr(0, 9), std::string(40, '\0')}) {
+        CAPTURE(left.size());
+        const workspace_t workspace;
+        const stagedvariable_t temp(L"TEMP", workspace.path);
+        lay_tree(L"QVR", {{L"kfw.journal", left}, {L"mine.txt", "mine"}});
+        workfolder_t folder = workfolder_default();
+        run_writes(&folder, L"example\\x.inf");
+        workfolder_clean(&folder);
+        CHECK(tree_of(L"QVR") == tree_t{{L"mine.txt", "mine"}});
+    }
+}
+
 TEST_CASE_FIXTURE(tempbed_t, "a journal that cannot be read leaves the folder as it is, and unused")
 {
     const tree_t left = {{L"drv0\\d0.inf", "archive"}, {L"drv0\\d0.inf.kfwold", "mine"}};
