@@ -85,6 +85,13 @@ std::wstring path_absolute(const std::wstring &path)
     return length > 0 && length < full.size() ? full.substr(0, length) : path;
 }
 
+std::wstring path_plain(const std::wstring &path)
+{
+    if (path.starts_with(LR"(\\?\UNC\)"))
+        return L"\\\\" + path.substr(8);
+    return path.starts_with(LR"(\\?\)") ? path.substr(4) : path;
+}
+
 /// Where the share ends whose server's name begins at `server`.
 static size_t path_shareend(std::wstring_view path, size_t server)
 {

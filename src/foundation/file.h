@@ -23,6 +23,9 @@ using file_t = std::unique_ptr<FILE, filecloser_t>;
 /// The full path, without "." and ".." and with single backslashes; unchanged when Windows cannot tell.
 [[nodiscard]] std::wstring path_absolute(const std::wstring &path);
 
+/// The path as the user would write it, without the prefix that lifts MAX_PATH.
+[[nodiscard]] std::wstring path_plain(const std::wstring &path);
+
 /// The length of the leading "C:" or "\\server\share", which nobody can create, also behind the prefix
 /// that lifts MAX_PATH.
 [[nodiscard]] size_t path_rootlength(std::wstring_view path);

@@ -1,5 +1,6 @@
 #include "foundation/retry.h"
 
+#include "foundation/file.h"
 #include "foundation/log.h"
 
 #include <algorithm>
@@ -18,14 +19,6 @@ bool retry_movepasses(DWORD error)
     return retry_isheld(error) || error == ERROR_ACCESS_DENIED;
 }
 
-/// The path as the user would write it, without the prefix that lifts MAX_PATH.
-static std::wstring path_shown(const std::wstring &path)
-{
-    if (path.starts_with(LR"(\\?\UNC\)"))
-        return L"\\\\" + path.substr(8);
-    return path.starts_with(LR"(\\?\)") ? path.substr(4) : path;
-}
-
 bool retry_step(const std::wstring &path, const std::function<bool()> &step,
                 const std::function<bool(DWORD)> &passes)
 {
@@ -40,7 +33,7 @@ bool retry_step(const std::wstring &path, const std::function<bool()> &step,
             return false;
         }
         if (wait == RETRY_FIRST_MS)
-            log_con("Waiting for another program to let go of '%ws'\n", path_shown(path).c_str());
+            log_con("Waiting for another program to let go of '%ws'\n", path_plain(path).c_str());
         Sleep(std::min(wait, RETRY_MS - waited));
     }
 }

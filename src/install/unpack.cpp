@@ -242,7 +242,7 @@ static uint32_t unpack_uncoverloose(unpacker_t *unpacker, const job_t *job)
     extraction_begin(unpacker, job);
     for (const std::wstring &relative : workfolder_restore(&unpacker->folder))
         unpacker->history.back().written.insert(extraction_key(relative));
-    return unpacker->folder.displaced.empty() ? unpack_nothing() : ERROR_SHARING_VIOLATION;
+    return unpacker->folder.ledger.displaced.empty() ? unpack_nothing() : ERROR_SHARING_VIOLATION;
 }
 
 uint32_t unpack_job(unpacker_t *unpacker, const job_t *job, bool installing)

@@ -22,11 +22,6 @@ constexpr wchar_t DEFAULT_NAME[] = L"QVR";
 /// What waits to be put back has this ending; a run that was killed may leave it.
 constexpr wchar_t ASIDE_ENDING[] = L".kfwold";
 
-std::wstring workfolder_key(std::wstring_view path)
-{
-    return text_upper(path);
-}
-
 static std::wstring folder_fullpath(const std::wstring &path)
 {
     return path_absolute(path.ends_with(L'\\') ? path : path + L'\\');
@@ -51,6 +46,7 @@ workfolder_t workfolder_at(const std::wstring &path)
     workfolder_t folder = {};
     folder.path = path;
     folder.root = folder_fullpath(path);
+    folder.ledger.root = folder.root;
     folder.missing = folder_findmissing(folder.root);
     return folder;
 }
@@ -73,7 +69,7 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 {
     if (other.empty())
         return;
-    std::wstring key = workfolder_key(path_absolute(other));
+    std::wstring key = ledger_key(path_absolute(other));
     if (!folder->spared.contains(key) &&
         (folder_contains(other, folder->root) || folder_contains(folder->root, other)))
         folder->spared.emplace(std::move(key), other);
@@ -81,7 +77,7 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 
 bool workfolder_overlaps(const workfolder_t *folder, const std::wstring &other)
 {
-    return !other.empty() && folder->spared.contains(workfolder_key(path_absolute(other)));
+    return !other.empty() && folder->spared.contains(ledger_key(path_absolute(other)));
 }
 
 // The folders that must outlast the run.
@@ -165,154 +161,11 @@ static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept
     if (retry_step(path, remove, passes))
         return REMOVAL_DONE;
     print_error(GetLastError(), is_folder ? L"RemoveDirectoryW" : L"DeleteFileW");
-    log_err("ERROR in tree_remove(): cannot remove '%ws'\n", path.c_str());
+    log_err("ERROR in tree_remove(): cannot remove '%ws'\n", path_plain(path).c_str());
     return REMOVAL_FAILED;
 }
 
-// The journal.
-
-static std::wstring journal_path(const workfolder_t *folder)
-{
-    return folder->root + JOURNAL_NAME;
-}
-
-/// False, and the log says why, when the record cannot be written: then what it tells must not be done.
-/// Records that come before a move are on the disk before the move is, so that the journal tells the truth
-/// even after a power cut; what is only created, in a place that was free, can at worst be left behind.
-static bool workfolder_note(workfolder_t *folder, const std::wstring &record, bool before_move = false)
-{
-    const DWORD size = static_cast<DWORD>(record.size() * sizeof(wchar_t));
-    DWORD written = 0;
-    const bool noted = folder->journal &&
-                       WriteFile(folder->journal, record.data(), size, &written, nullptr) && written == size;
-    if (noted && (!before_move || FlushFileBuffers(folder->journal)))
-        return true;
-    print_error(GetLastError(), noted ? L"FlushFileBuffers" : L"WriteFile");
-    log_err("ERROR in workfolder_note(): cannot write to '%ws'\n", journal_path(folder).c_str());
-    return false;
-}
-
-/// Logs a step on the journal that failed, and returns the system's error.
-static uint32_t journal_failed(const char *function, const wchar_t *call, const char *step,
-                               const std::wstring &path)
-{
-    const DWORD error = GetLastError();
-    print_error(error, call);
-    log_err("ERROR in %s(): cannot %s '%ws'\n", function, step, path.c_str());
-    return error ? error : ERROR_WRITE_FAULT;
-}
-
-/// Opens a journal's file for appending, creating it as `disposition` says. Nobody else writes, renames or
-/// deletes it while it is open. Null when it cannot be opened.
-static HANDLE journalfile_open(const std::wstring &path, DWORD disposition)
-{
-    // A name whose file is about to be deleted is refused until it is gone.
-    return retry_createfile(path_verbatim(path), FILE_APPEND_DATA, FILE_SHARE_READ, disposition,
-                            FILE_ATTRIBUTE_NORMAL,
-                            disposition == CREATE_NEW ? retry_movepasses : retry_isheld);
-}
-
-/// Writes the whole text of a journal into its new file at once, and has it on the disk.
-static bool journalfile_fill(HANDLE file, const journal_t &content)
-{
-    const std::wstring text = journal_encode(journal_text(content));
-    const DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    DWORD written = 0;
-    return WriteFile(file, text.data(), size, &written, nullptr) && written == size && FlushFileBuffers(file);
-}
-
-static bool journalfile_remove(const std::wstring &path)
-{
-    return retry_step(path, [&] { return DeleteFileW(path_verbatim(path).c_str()); }) || path_ismissing(path);
-}
-
-static void journal_close(workfolder_t *folder)
-{
-    if (folder->journal)
-        closehandle_log(std::exchange(folder->journal, nullptr), L"journal_close", L"journal");
-}
-
-/// Closes the journal, which lists nothing more to be done, and removes it. False, and the log says why, when
-/// it stays.
-static bool journal_remove(workfolder_t *folder)
-{
-    journal_close(folder);
-    if (journalfile_remove(journal_path(folder)))
-        return true;
-    journal_failed("journal_remove", L"DeleteFileW", "remove", journal_path(folder));
-    return false;
-}
-
-/// Opens the folder's journal for appending.
-static uint32_t journal_open(workfolder_t *folder)
-{
-    folder->journal = journalfile_open(journal_path(folder), OPEN_EXISTING);
-    return folder->journal ? ERROR_SUCCESS
-                           : journal_failed("journal_open", L"CreateFileW", "open", journal_path(folder));
-}
-
-/// Begins the journal where there is none: it is created in its place with what it begins with, and stays
-/// open for appending.
-static uint32_t journal_create(workfolder_t *folder, const journal_t &opening)
-{
-    const std::wstring path = journal_path(folder);
-    folder->journal = journalfile_open(path, CREATE_NEW);
-    if (!folder->journal)
-        return journal_failed("journal_create", L"CreateFileW", "create", path);
-    if (journalfile_fill(folder->journal, opening))
-        return ERROR_SUCCESS;
-    const uint32_t error = journal_failed("journal_create", L"WriteFile", "write", path);
-    journal_close(folder);
-    journalfile_remove(path);
-    return error;
-}
-
-/// Puts a journal that holds what is to be undone now in the place of the open one, which goes on telling
-/// the truth until then: the new text is written under a name that nothing has, which the open journal
-/// notes first. With `reopen` the new journal is opened for appending. Where that fails, the old one stays.
-static uint32_t journal_rewrite(workfolder_t *folder, const journal_t &content, bool reopen)
-{
-    const std::wstring path = journal_path(folder);
-    std::wstring name = std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING;
-    for (ondisk_t entry; (entry = path_find(folder->root + name)).found || entry.unknown;) {
-        if (entry.unknown)
-            return journal_failed("journal_rewrite", L"FindFirstFileW", "look for a name beside", path);
-        name += UNFINISHED_ENDING;
-    }
-    const std::wstring temporary = folder->root + name;
-    if (!workfolder_note(folder, journal_made(name), true))
-        return ERROR_WRITE_FAULT;
-    HANDLE file = journalfile_open(temporary, CREATE_NEW);
-    if (!file) {
-        const uint32_t error = journal_failed("journal_rewrite", L"CreateFileW", "create", temporary);
-        workfolder_note(folder, journal_gone(name));
-        return error;
-    }
-    const bool filled = journalfile_fill(file, content);
-    const DWORD fill_error = GetLastError();
-    closehandle_log(file, L"journal_rewrite", L"file");
-    journal_close(folder);
-    const auto move = [&] {
-        return MoveFileExW(path_verbatim(temporary).c_str(), path_verbatim(path).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    };
-    if (filled && retry_step(path, move, retry_movepasses))
-        return reopen ? journal_open(folder) : ERROR_SUCCESS;
-    if (!filled)
-        SetLastError(fill_error);
-    const uint32_t error =
-        journal_failed("journal_rewrite", filled ? L"MoveFileExW" : L"WriteFile", "replace", path);
-    // The old journal names it, should it stay.
-    journalfile_remove(temporary);
-    return error;
-}
-
 // Moving aside and back.
-
-static bool workfolder_isours(const workfolder_t *folder, const std::wstring &relative)
-{
-    return folder->written.contains(workfolder_key(relative));
-}
 
 /// Whether what the run finds in its way may be written over, and not only moved aside.
 static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring &relative)
@@ -327,30 +180,11 @@ static bool workfolder_mayreplace(const workfolder_t *folder, const std::wstring
     return std::ranges::none_of(folder->spared | std::views::values, holds_it);
 }
 
-static void workfolder_setdisplaced(workfolder_t *folder, std::vector<displaced_t> displaced)
-{
-    folder->displaced = std::move(displaced);
-    folder->awaiting.clear();
-    for (const displaced_t &entry : folder->displaced)
-        folder->awaiting.insert({workfolder_key(entry.original), workfolder_key(entry.relative)});
-}
-
-/// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
-/// leave the journal naming places that are no longer where it says.
-static bool workfolder_holdsours(const workfolder_t *folder, const std::wstring &relative)
-{
-    const std::wstring below = workfolder_key(relative) + L'\\';
-    const auto written = folder->written.lower_bound(below);
-    const auto waiting = folder->awaiting.lower_bound(below);
-    return (written != folder->written.end() && written->first.starts_with(below)) ||
-           (waiting != folder->awaiting.end() && waiting->starts_with(below));
-}
-
 /// Moves `original`, as it is named on disk, out of the way of `relative`, where the run is to write.
 static bool workfolder_displace(workfolder_t *folder, const std::wstring &relative,
                                 const std::wstring &original)
 {
-    if (workfolder_holdsours(folder, original)) {
+    if (ledger_holdsours(&folder->ledger, original)) {
         log_err("ERROR in workfolder_displace(): '%ws' holds what the run has written, and stays\n",
                 (folder->root + original).c_str());
         return false;
@@ -366,37 +200,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
         }
         aside += ASIDE_ENDING;
     }
-    // What the run is to write in the place that the move frees is noted with it: after a power cut, that
-    // place must not hold a file of the run's that no record names.
-    if (!workfolder_note(folder, journal_aside(original, aside) + journal_made(relative), true))
-        return false;
-    const auto move = [&] { return MoveFileW((root + original).c_str(), (root + aside).c_str()); };
-    if (!retry_step(folder->root + original, move, retry_movepasses)) {
-        print_error(GetLastError(), L"MoveFileW");
-        log_err("ERROR in workfolder_displace(): cannot move '%ws' out of the way\n",
-                (folder->root + original).c_str());
-        workfolder_note(folder, journal_gone(relative));
-        return false;
-    }
-    folder->displaced.push_back({relative, original, aside});
-    folder->awaiting.insert({workfolder_key(original), workfolder_key(relative)});
-    folder->written.emplace(workfolder_key(relative), relative);
-    return true;
-}
-
-/// What the run is not to remove any longer, with all below it. The record spells it as the record that
-/// made it, so that any reader matches the two, whatever its idea of case.
-static bool workfolder_disown(workfolder_t *folder, const std::wstring &relative, bool before_move = false)
-{
-    const std::wstring key = workfolder_key(relative);
-    std::wstring spelt = relative;
-    for (const auto *owned : {&folder->written, &folder->leftover}) {
-        if (const auto found = owned->find(key); found != owned->end())
-            spelt = found->second;
-    }
-    for (auto *owned : {&folder->written, &folder->leftover})
-        paths_erase(owned, key);
-    return workfolder_note(folder, journal_gone(spelt), before_move);
+    return ledger_moveaside(&folder->ledger, relative, original, aside);
 }
 
 /// Opens what waits under another name so that, until the handle is closed, it can be moved and nobody
@@ -430,7 +234,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
         // killed: then what stands in its place may well be it, and is left alone. Behind a link it is not
         // the run's to touch.
         return std::ranges::all_of(
-            places, [&](const std::wstring &place) { return workfolder_disown(folder, place); });
+            places, [&](const std::wstring &place) { return ledger_disown(&folder->ledger, place); });
     case ENTRY_EXACT: break;
     }
     if (path_crosseslink(folder->root, path_parent(entry.original))) {
@@ -446,7 +250,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
     // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
     // what comes back.
     for (const std::wstring &ours : places) {
-        if (!workfolder_isours(folder, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
+        if (!ledger_isours(&folder->ledger, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
             continue;
         if (tree_remove(root + ours, kept) != REMOVAL_DONE ||
             path_state(folder->root, ours) != ENTRY_ABSENT) {
@@ -455,7 +259,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
         }
     }
     for (const std::wstring &ours : places) {
-        if (!workfolder_disown(folder, ours, true))
+        if (!ledger_disown(&folder->ledger, ours, true))
             return false;
     }
     if (!path_ismissing(folder->root + entry.original)) {
@@ -463,20 +267,12 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
                 (folder->root + entry.original).c_str(), (folder->root + entry.aside).c_str());
         return false;
     }
-    const auto move = [&] {
-        return MoveFileW((root + entry.aside).c_str(), (root + entry.original).c_str());
-    };
-    if (!retry_step(folder->root + entry.aside, move, retry_movepasses)) {
-        print_error(GetLastError(), L"MoveFileW");
-        return false;
-    }
-    workfolder_note(folder, journal_back(entry.aside));
-    return true;
+    return ledger_moveback(&folder->ledger, entry);
 }
 
 static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, const keptfolders_t *kept)
 {
-    const std::vector<displaced_t> displaced = std::exchange(folder->displaced, {});
+    const std::vector<displaced_t> displaced = std::exchange(folder->ledger.displaced, {});
     std::vector<displaced_t> waiting;
     std::vector<std::wstring> restored;
     for (const displaced_t &entry : std::views::reverse(displaced)) {
@@ -489,7 +285,7 @@ static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, co
         waiting.push_back(entry);
     }
     std::ranges::reverse(waiting);
-    workfolder_setdisplaced(folder, std::move(waiting));
+    ledger_setdisplaced(&folder->ledger, std::move(waiting));
     return restored;
 }
 
@@ -501,7 +297,7 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
 
 // Undoing.
 
-using made_t = std::map<std::wstring, std::wstring>;
+using made_t = ownedpaths_t;
 
 /// Whether `key` lies below one of the folders in `below`, each with its closing backslash, none of which
 /// lies below another. Whatever sorts between such a folder and what lies in it lies in it too, so the
@@ -535,13 +331,12 @@ static void workfolder_removeall(workfolder_t *folder, const made_t &made, const
             if (path_state(folder->root, relative) != ENTRY_ABSENT)
                 continue;
         }
-        if (folder->journal)
-            workfolder_note(folder, journal_gone(relative));
+        ledger_gone(&folder->ledger, relative);
         gone_below.insert(key + L'\\');
     }
     for (const std::wstring &relative : std::views::reverse(holding)) {
-        if (RemoveDirectoryW((root + relative).c_str()) && folder->journal)
-            workfolder_note(folder, journal_gone(relative));
+        if (RemoveDirectoryW((root + relative).c_str()))
+            ledger_gone(&folder->ledger, relative);
     }
 }
 
@@ -566,20 +361,20 @@ static void made_remaining(const workfolder_t *folder, const made_t &made, const
 static journal_t workfolder_remaining(const workfolder_t *folder, const keptfolders_t *kept)
 {
     made_t remaining;
-    made_remaining(folder, folder->leftover, kept, &remaining);
+    made_remaining(folder, folder->ledger.leftover, kept, &remaining);
     if (!folder->keep)
-        made_remaining(folder, folder->written, kept, &remaining);
+        made_remaining(folder, folder->ledger.written, kept, &remaining);
     // With `keep` the run's files stay, but not where they keep something from going back.
     made_t blocking;
-    for (const displaced_t &entry : folder->displaced) {
-        if (workfolder_isours(folder, entry.original))
-            blocking.emplace(workfolder_key(entry.original), entry.original);
+    for (const displaced_t &entry : folder->ledger.displaced) {
+        if (ledger_isours(&folder->ledger, entry.original))
+            blocking.emplace(ledger_key(entry.original), entry.original);
     }
     made_remaining(folder, blocking, kept, &remaining);
     journal_t left = {.levels =
                           folder->missing.empty() ? int(folder->inherited) : int(folder->missing.size()),
                       .made = {},
-                      .displaced = folder->displaced,
+                      .displaced = folder->ledger.displaced,
                       .keep = false,
                       .kept = {}};
     std::ranges::copy(remaining | std::views::values, std::back_inserter(left.made));
@@ -595,18 +390,18 @@ static bool journal_isempty(const journal_t &journal)
 /// something is left.
 static bool workfolder_settle(workfolder_t *folder, const journal_t &left)
 {
-    const std::wstring path = journal_path(folder);
     if (journal_isempty(left)) {
-        if (journal_remove(folder))
+        if (ledger_remove(&folder->ledger))
             return true;
     } else {
         // Should that fail, the journal as it was written meanwhile still tells the truth.
-        journal_rewrite(folder, left, false);
-        journal_close(folder);
+        ledger_rewrite(&folder->ledger, left, false);
+        ledger_close(&folder->ledger);
     }
     log_err("ERROR in workfolder_clean(): '%ws' keeps what could not be undone in '%ws' for the next run (%d "
             "in all)\n",
-            path.c_str(), folder->path.c_str(), int(left.made.size() + left.displaced.size()));
+            ledger_journalpath(&folder->ledger).c_str(), folder->path.c_str(),
+            int(left.made.size() + left.displaced.size()));
     return false;
 }
 
@@ -617,79 +412,40 @@ static void folders_removeempty(const std::vector<std::wstring> &levels)
         retry_step(level, [&] { return RemoveDirectoryW(path_verbatim(level).c_str()); });
 }
 
-/// What the bytes of an earlier run's journal list; nothing, and the log says why, when they are no journal.
-static uint32_t journal_read(const std::wstring &path, bytes_t bytes, journal_t *journal)
-{
-    std::optional<journal_t> read;
-    if (const std::optional<std::wstring> text = journal_decode(bytes))
-        read = journal_parse(*text, workfolder_key);
-    if (!read) {
-        log_err(
-            "ERROR in workfolder_recover(): cannot read '%ws' as a journal; what it lists is left as it is\n",
-            path.c_str());
-        return ERROR_FILE_CORRUPT;
-    }
-    *journal = std::move(*read);
-    return ERROR_SUCCESS;
-}
-
 /// Finishes what the journal of an earlier run lists. What cannot be done now is left to this run, which
 /// then goes on with that journal open, to replace it with its own.
 static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *kept)
 {
-    const std::wstring path = journal_path(folder);
-    if (path_ismissing(path))
-        return ERROR_SUCCESS;
-    buffer_t content;
-    if (!file_read(path, &content)) {
-        log_err("ERROR in workfolder_recover(): cannot read '%ws': %ws; what it lists is left as it is\n",
-                path.c_str(), errno_str());
-        return ERROR_READ_FAULT;
-    }
-    if (journal_isstillborn(buffer_bytes(&content))) {
-        log_con("Removing '%ws', which a run left that was killed as it began\n", path.c_str());
-        return journalfile_remove(path)
-                   ? ERROR_SUCCESS
-                   : journal_failed("workfolder_recover", L"DeleteFileW", "remove", path);
-    }
-    journal_t journal;
-    if (const uint32_t error = journal_read(path, buffer_bytes(&content), &journal))
+    std::optional<journal_t> journal;
+    if (const uint32_t error = ledger_recall(folder->root, &journal); error || !journal)
         return error;
     log_con("Undoing what an earlier run left in '%ws'\n", folder->path.c_str());
 
-    folder->inherited = journal.levels > 0;
+    folder->inherited = journal->levels > 0;
     workfolder_t earlier = {};
     earlier.path = folder->path;
     earlier.root = folder->root;
     earlier.keep = true;
     earlier.inherited = folder->inherited;
-    workfolder_setdisplaced(&earlier, journal.displaced);
-    for (const std::wstring &relative : journal.made)
-        earlier.leftover.emplace(workfolder_key(relative), relative);
-    earlier.written = earlier.leftover;
-    for (const std::wstring &relative : journal.kept)
-        earlier.written.emplace(workfolder_key(relative), relative);
+    earlier.ledger = ledger_of(folder->root, *journal);
     // What is undone is noted as it goes, so that a run that is killed meanwhile leaves a true journal.
-    if (const uint32_t error = journal_open(&earlier))
+    if (const uint32_t error = ledger_open(&earlier.ledger))
         return error;
 
     workfolder_restorewith(&earlier, kept);
-    workfolder_removeall(&earlier, earlier.leftover, kept);
+    workfolder_removeall(&earlier, earlier.ledger.leftover, kept);
     const journal_t left = workfolder_remaining(&earlier, kept);
     if (journal_isempty(left)) {
-        if (journal_remove(&earlier))
+        if (ledger_remove(&earlier.ledger))
             return ERROR_SUCCESS;
         // It lists nothing that is still to be done, and this run's journal takes its place.
-        if (const uint32_t error = journal_open(&earlier))
+        if (const uint32_t error = ledger_open(&earlier.ledger))
             return error;
     } else {
         log_con("What could not be undone yet is tried again at the end of this run\n");
     }
-    folder->journal = std::exchange(earlier.journal, nullptr);
-    workfolder_setdisplaced(folder, left.displaced);
-    for (const std::wstring &relative : left.made)
-        folder->leftover.emplace(workfolder_key(relative), relative);
-    folder->written = folder->leftover;
+    folder->ledger = ledger_of(folder->root, left);
+    folder->ledger.journal = std::exchange(earlier.ledger.journal, nullptr);
     return ERROR_SUCCESS;
 }
 
@@ -711,7 +467,8 @@ static uint32_t workfolder_open(workfolder_t *folder)
     // Unless an earlier run left something, this run's journal begins empty, and takes the place of none.
     journal_t opening = workfolder_remaining(folder, &kept);
     opening.keep = folder->keep;
-    return folder->journal ? journal_rewrite(folder, opening, true) : journal_create(folder, opening);
+    return folder->ledger.journal ? ledger_rewrite(&folder->ledger, opening, true)
+                                  : ledger_create(&folder->ledger, opening);
 }
 
 uint32_t workfolder_enter(workfolder_t *folder)
@@ -726,7 +483,7 @@ uint32_t workfolder_enter(workfolder_t *folder)
     if (!error)
         error = workfolder_open(folder);
     if (error) {
-        journal_close(folder);
+        ledger_close(&folder->ledger);
         runlock_release(&folder->lock);
         folder->state = WORKFOLDER_REFUSED;
         folder->refusal = error;
@@ -741,9 +498,9 @@ uint32_t workfolder_enter(workfolder_t *folder)
 /// The journal, and the names under which it is written anew, are the run's and no archive's.
 static bool workfolder_isjournal(const std::wstring &relative)
 {
-    const std::wstring key = workfolder_key(relative);
-    return key == workfolder_key(JOURNAL_NAME) ||
-           key.starts_with(workfolder_key(std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING));
+    const std::wstring key = ledger_key(relative);
+    return key == ledger_key(JOURNAL_NAME) ||
+           key.starts_with(ledger_key(std::wstring(JOURNAL_NAME) + UNFINISHED_ENDING));
 }
 
 /// False, and the log says why the path cannot be written.
@@ -803,25 +560,25 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
         const bool last = end == std::wstring::npos;
         const std::wstring name = relative.substr(start, last ? end : end - start);
         const std::wstring level = ondisk.empty() ? name : ondisk + L'\\' + name;
-        if (const auto ours = folder->written.find(workfolder_key(level)); ours != folder->written.end()) {
+        if (const auto ours = folder->ledger.written.find(ledger_key(level));
+            ours != folder->ledger.written.end()) {
             // What the run made may have been swapped for a link since.
             if (last && path_islink(folder->root + ours->second))
                 return claim_refuse(folder, ours->second, "has become a link");
-            folder->leftover.erase(ours->first);
+            folder->ledger.leftover.erase(ours->first);
             ondisk = ours->second;
             if (last && kind == ENTRY_FILE)
                 file_awaitwritable(folder->root + ondisk);
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
             return claim_refuse(folder, level, "cannot be looked at");
         } else if (!entry.found) {
-            if (!workfolder_note(folder, journal_made(level)))
+            if (!ledger_made(&folder->ledger, level))
                 return false;
-            folder->written.emplace(workfolder_key(level), level);
             ondisk = level;
         } else {
             const std::wstring actual = ondisk.empty() ? entry.name : ondisk + L'\\' + entry.name;
-            if (const auto alias = folder->written.find(workfolder_key(actual));
-                alias != folder->written.end()) {
+            if (const auto alias = folder->ledger.written.find(ledger_key(actual));
+                alias != folder->ledger.written.end()) {
                 if (last && ondisk_islink(&entry))
                     return claim_refuse(folder, actual, "has become a link");
                 ondisk = alias->second;
@@ -859,13 +616,13 @@ void workfolder_clean(workfolder_t *folder)
         // Windows that cannot resolve one, the kept folder is still never entered.
         if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
             for (const folderentry_t &entry : folder_list(root)) {
-                if (workfolder_key(entry.name) != workfolder_key(JOURNAL_NAME))
+                if (ledger_key(entry.name) != ledger_key(JOURNAL_NAME))
                     tree_remove(root + entry.name, &kept);
             }
         }
-        workfolder_removeall(folder, folder->written, &kept);
+        workfolder_removeall(folder, folder->ledger.written, &kept);
     }
-    workfolder_removeall(folder, folder->leftover, &kept);
+    workfolder_removeall(folder, folder->ledger.leftover, &kept);
 
     if (workfolder_settle(folder, workfolder_remaining(folder, &kept)) && !folder->keep) {
         // Emptied, TEMP's folder is a leftover like those that the run created. The folders above it go only

@@ -6,14 +6,13 @@
 // the journal of a run that was killed still lists.
 #pragma once
 
-#include "install/journal.h"
+#include "install/ledger.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,17 +45,8 @@ struct workfolder_t {
     /// on entering.
     std::vector<std::wstring> missing;
 
-    /// Every file and folder that the run created below `root`, under the key of its path, as it is spelt on
-    /// disk.
-    std::map<std::wstring, std::wstring> written;
-
-    std::vector<displaced_t> displaced;
-    /// The keys of `original` and `relative` of each of those, in order. Kept by workfolder.cpp alone.
-    std::multiset<std::wstring> awaiting;
-
-    /// What an earlier run left and could not be undone on entering: it goes at the clean-up, also with
-    /// `keep`, unless this run writes it anew. Keyed as `written`.
-    std::map<std::wstring, std::wstring> leftover;
+    /// What the run owns there, and its journal.
+    ledger_t ledger;
     /// The earlier run created the folder itself, which goes when it is empty. What it created above stays:
     /// the journal, which says so, is anybody's to write.
     bool inherited;
@@ -64,11 +54,7 @@ struct workfolder_t {
     workfolderstate_t state;
     uint32_t refusal; ///< Why it was refused.
     HANDLE lock;      ///< The mutex, from entering to the end of the clean-up.
-    HANDLE journal;   ///< Open for appending while the run is inside.
 };
-
-/// The key of a path below the folder, in the tables and in the journal alike.
-[[nodiscard]] std::wstring workfolder_key(std::wstring_view path);
 
 /// A folder that the user has named. Nothing is created yet.
 [[nodiscard]] workfolder_t workfolder_at(const std::wstring &path);

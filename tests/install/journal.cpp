@@ -1,7 +1,7 @@
 #include "install/journal.h"
 
 #include "foundation/text.h"
-#include "install/workfolder.h"
+#include "install/ledger.h"
 
 #include <doctest/doctest.h>
 
@@ -51,7 +51,7 @@ TEST_CASE("a journal lists what is still the run's and what still waits to go ba
     };
     for (const auto &[text, made, asides, kept] : cases) {
         CAPTURE(text_narrow(text));
-        const std::optional<journal_t> journal = journal_parse(text, workfolder_key);
+        const std::optional<journal_t> journal = journal_parse(text, ledger_key);
         REQUIRE(journal);
         CHECK(journal->made == made);
         CHECK(journal->kept == kept);
@@ -92,7 +92,7 @@ TEST_CASE("a journal that is not understood, leads out of its folder or names it
                                      lines({L"back ."}),
                                      lines({L"made a"}) + L"KFW journal 1\n"}) {
         CAPTURE(text_narrow(text));
-        CHECK_FALSE(journal_parse(text, workfolder_key));
+        CHECK_FALSE(journal_parse(text, ledger_key));
     }
 }
 
@@ -142,8 +142,7 @@ TEST_CASE("the text of a journal reads back as the same entries")
         .keep = true,
         .kept = {L"output\\b.inf"},
     };
-    std::optional<journal_t> read =
-        journal_parse(journal_text(journal) + journal_made(L"later"), workfolder_key);
+    std::optional<journal_t> read = journal_parse(journal_text(journal) + journal_made(L"later"), ledger_key);
     REQUIRE(read);
     CHECK(read->levels == 2);
     CHECK(read->made == journal.made);

@@ -284,7 +284,7 @@ TEST_CASE("what a killed run left is undone by the next run, and what it had no 
             const std::optional<std::wstring> text =
                 journal_decode({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
             REQUIRE(text);
-            const std::optional<journal_t> journal = journal_parse(*text, workfolder_key);
+            const std::optional<journal_t> journal = journal_parse(*text, ledger_key);
             REQUIRE(journal);
             CHECK(journal->displaced.size() == 1);
             found[L"kfw.journal"].clear();
@@ -322,7 +322,7 @@ TEST_CASE_FIXTURE(tempbed_t, "a journal that cannot be read leaves the folder as
     CHECK(workfolder_enter(&folder) == ERROR_FILE_CORRUPT);
     CHECK_FALSE(workfolder_claim(&folder, L"drv0\\d0.inf"));
     workfolder_clean(&folder);
-    CHECK(contains(logcapture_take(&log), "ERROR in workfolder_recover(): cannot read '"));
+    CHECK(contains(logcapture_take(&log), "ERROR in ledger_recall(): cannot read '"));
     CHECK(read_file(L"QVR\\kfw.journal") == journal);
     CHECK(tree_of(L"QVR").size() == 3);
 }
