@@ -108,8 +108,12 @@ size_t path_rootlength(std::wstring_view path)
     const size_t start = path.starts_with(LR"(\\?\)") ? 4 : 0;
     if (path.size() >= start + 2 && path[start + 1] == L':')
         return start + 2;
-    if (start > 0 || path.size() < 2 || path.find_first_not_of(L"\\/") != 2)
-        return start;
+    // Such as "\\?\Volume{...}".
+    if (start > 0)
+        return std::min(path.find_first_of(L"\\/", start), path.size());
+    if (path.size() < 2 || path.find_first_not_of(L"\\/") != 2)
+        return 0;
+    // "\\.\C:" too, as the share "C:" of the server ".".
     return path_shareend(path, 2);
 }
 

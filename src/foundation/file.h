@@ -27,7 +27,7 @@ using file_t = std::unique_ptr<FILE, filecloser_t>;
 [[nodiscard]] std::wstring path_plain(const std::wstring &path);
 
 /// The length of the leading "C:" or "\\server\share", which nobody can create, also behind the prefix
-/// that lifts MAX_PATH.
+/// that lifts MAX_PATH, where a volume's own name can stand in their place.
 [[nodiscard]] size_t path_rootlength(std::wstring_view path);
 
 /// False when the path's volume is read-only. A path without a drive letter or a share counts as on the

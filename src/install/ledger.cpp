@@ -120,11 +120,15 @@ bool ledger_moveback(ledger_t *ledger, const displaced_t &entry)
     };
     if (!retry_step(ledger->root + entry.aside, move, retry_movepasses)) {
         print_error(GetLastError(), L"MoveFileW");
-        log_err("ERROR in ledger_moveback(): cannot move '%ws' back\n", (ledger->root + entry.aside).c_str());
         return false;
     }
     ledger_note(ledger, journal_back(entry.aside));
     return true;
+}
+
+void ledger_reclaim(ledger_t *ledger, const std::wstring &key)
+{
+    ledger->leftover.erase(key);
 }
 
 void ledger_gone(ledger_t *ledger, const std::wstring &relative)

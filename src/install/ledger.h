@@ -1,7 +1,7 @@
-// What a run owns in its extraction folder, and the journal there that records it. Each step that changes
-// what the run owns writes its record before it is taken and updates the tables with it, so that the journal
-// on disk and the tables in memory tell the same, whatever moment the run is killed at. What may be claimed,
-// set aside and removed is the work folder's to decide (install/workfolder.h).
+// What a run owns in its extraction folder, and the journal there that records it. The steps below change
+// the tables only together with the journal, so that the journal on disk and the tables in memory tell the
+// same, whatever moment the run is killed at; others only read the tables. What may be claimed, set aside
+// and removed is the work folder's to decide (install/workfolder.h).
 #pragma once
 
 #include "install/journal.h"
@@ -20,7 +20,7 @@
 using ownedpaths_t = std::map<std::wstring, std::wstring>;
 
 struct ledger_t {
-    std::wstring root; ///< The folder's full path, with a closing backslash.
+    std::wstring root; ///< The work folder's `root`, which sets it.
     HANDLE journal;    ///< Open for appending while the run is inside.
 
     /// Every file and folder that the run created below `root`.
@@ -43,47 +43,55 @@ struct ledger_t {
 /// kept are the run's.
 [[nodiscard]] ledger_t ledger_of(const std::wstring &root, const journal_t &journal);
 
+/// Its full path.
 [[nodiscard]] std::wstring ledger_journalpath(const ledger_t *ledger);
 
+/// Whether the run created it, or a run before it did and this one may remove it.
 [[nodiscard]] bool ledger_isours(const ledger_t *ledger, const std::wstring &relative);
 
 /// Whether the run has written, or moved aside, anything below the folder: moving that aside in turn would
 /// leave the journal naming places that are no longer where it says.
 [[nodiscard]] bool ledger_holdsours(const ledger_t *ledger, const std::wstring &relative);
 
-/// What waits to be put back, from now on.
+/// What waits to be put back, from now on: the rest has been put back, and the journal says so.
 void ledger_setdisplaced(ledger_t *ledger, std::vector<displaced_t> displaced);
 
-// The steps. Each is false, and the log says why, when its record cannot be written: then it is not taken.
-// Records that come before a move are on the disk before the move is, so that the journal tells the truth
-// even after a power cut; what is only created, in a place that was free, can at worst be left behind.
+// The steps. A record that cannot be written is logged. Records that come before a move are on the disk
+// before the move is, so that the journal tells the truth even after a power cut; what is only created, in a
+// place that was free, can at worst be left behind.
 
-/// The run is about to create the file or folder.
+/// The run is about to create the file or folder. False when that cannot be noted: then it must not.
 [[nodiscard]] bool ledger_made(ledger_t *ledger, const std::wstring &relative);
 
 /// Moves `original`, as it is named on disk, to `aside`, out of the way of `relative`, which the run is then
-/// about to write. False, and the log says why, when it cannot be moved.
+/// about to write. False, and nothing is moved, when that cannot be noted; false, and the log says why, when
+/// it cannot be moved.
 [[nodiscard]] bool ledger_moveaside(ledger_t *ledger, const std::wstring &relative,
                                     const std::wstring &original, const std::wstring &aside);
 
-/// What the run made there is no longer its own, with everything below it. The record spells it as the
-/// record that made it, so that any reader matches the two, whatever its idea of case.
+/// What the run made there is no longer its own, with everything below it: the tables forget it at once,
+/// and the record spells it as the record that made it, so that any reader matches the two, whatever its
+/// idea of case. False when that cannot be noted: then nothing is to be moved into its place, since the
+/// journal would still give it to the run.
 [[nodiscard]] bool ledger_disown(ledger_t *ledger, const std::wstring &relative, bool before_move = false);
 
-/// Moves what waits under another name back under its own, which is free. False, and the log says why, when
-/// it cannot be moved.
+/// Moves what waits under another name back under its own, which is free, and notes that it is back; the
+/// caller then leaves it out of ledger_setdisplaced. False, and the log says why, when it cannot be moved.
 [[nodiscard]] bool ledger_moveback(ledger_t *ledger, const displaced_t &entry);
 
-/// What the run made has gone from the disk, with all below it. Only the journal is told: the tables still
-/// list it, and what they list is looked at again before the journal is settled.
+/// What an earlier run left, under that key, this run now writes anew: it is no longer left over.
+void ledger_reclaim(ledger_t *ledger, const std::wstring &key);
+
+/// What the run made has gone from the disk, with all below it, as the journal is told while one is open.
+/// The tables still list it, and what they list is looked at again before the journal is settled.
 void ledger_gone(ledger_t *ledger, const std::wstring &relative);
 
 // The journal itself. Each step waits a little for another program that holds it (foundation/retry.h), and
 // the log says why one fails.
 
 /// The journal that an earlier run left, as it is to be acted on: nothing when there is none, or when it is
-/// one that a run killed as it began left, which is then removed. The error, and nothing that it lists is
-/// touched, when it cannot be read or is no journal (ERROR_FILE_CORRUPT).
+/// one that a run killed as it began left, which is then removed (the error when it cannot be). The error,
+/// and nothing that it lists is touched, when it cannot be read or is no journal (ERROR_FILE_CORRUPT).
 [[nodiscard]] uint32_t ledger_recall(const std::wstring &root, std::optional<journal_t> *journal);
 
 /// Opens the journal that is there for appending.

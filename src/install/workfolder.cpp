@@ -189,7 +189,6 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
                 (folder->root + original).c_str());
         return false;
     }
-    const std::wstring root = path_verbatim(folder->root);
     std::wstring aside = original + ASIDE_ENDING;
     for (ondisk_t entry; (entry = path_find(folder->root + aside)).found || entry.unknown;) {
         // Such as a name that has grown too long.
@@ -272,7 +271,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
 
 static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, const keptfolders_t *kept)
 {
-    const std::vector<displaced_t> displaced = std::exchange(folder->ledger.displaced, {});
+    const std::vector<displaced_t> displaced = folder->ledger.displaced;
     std::vector<displaced_t> waiting;
     std::vector<std::wstring> restored;
     for (const displaced_t &entry : std::views::reverse(displaced)) {
@@ -297,8 +296,6 @@ std::vector<std::wstring> workfolder_restore(workfolder_t *folder)
 
 // Undoing.
 
-using made_t = ownedpaths_t;
-
 /// Whether `key` lies below one of the folders in `below`, each with its closing backslash, none of which
 /// lies below another. Whatever sorts between such a folder and what lies in it lies in it too, so the
 /// nearest one before `key` is the one to ask.
@@ -311,7 +308,7 @@ static bool paths_cover(const std::set<std::wstring> &below, const std::wstring 
 /// Removes what the run created. A folder that it created goes whole, unless something in it has to stay;
 /// then what the run made in it goes, and the folder only if that leaves it empty. Each entry that has gone
 /// is noted, so that a journal that cannot be removed afterwards still tells the truth.
-static void workfolder_removeall(workfolder_t *folder, const made_t &made, const keptfolders_t *kept)
+static void workfolder_removeall(workfolder_t *folder, const ownedpaths_t &made, const keptfolders_t *kept)
 {
     const std::wstring root = path_verbatim(folder->root);
     std::vector<std::wstring> holding;
@@ -342,8 +339,8 @@ static void workfolder_removeall(workfolder_t *folder, const made_t &made, const
 
 /// Adds to `remaining` what of `made` is still there, or cannot be looked at. A folder that has come to hold
 /// one of the program's own is the program's now.
-static void made_remaining(const workfolder_t *folder, const made_t &made, const keptfolders_t *kept,
-                           made_t *remaining)
+static void made_remaining(const workfolder_t *folder, const ownedpaths_t &made, const keptfolders_t *kept,
+                           ownedpaths_t *remaining)
 {
     const std::wstring root = path_verbatim(folder->root);
     std::set<std::wstring> absent_below;
@@ -360,12 +357,12 @@ static void made_remaining(const workfolder_t *folder, const made_t &made, const
 /// What is still to be undone: all that waits to go back, and what was to go and is still there.
 static journal_t workfolder_remaining(const workfolder_t *folder, const keptfolders_t *kept)
 {
-    made_t remaining;
+    ownedpaths_t remaining;
     made_remaining(folder, folder->ledger.leftover, kept, &remaining);
     if (!folder->keep)
         made_remaining(folder, folder->ledger.written, kept, &remaining);
     // With `keep` the run's files stay, but not where they keep something from going back.
-    made_t blocking;
+    ownedpaths_t blocking;
     for (const displaced_t &entry : folder->ledger.displaced) {
         if (ledger_isours(&folder->ledger, entry.original))
             blocking.emplace(ledger_key(entry.original), entry.original);
@@ -565,7 +562,7 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             // What the run made may have been swapped for a link since.
             if (last && path_islink(folder->root + ours->second))
                 return claim_refuse(folder, ours->second, "has become a link");
-            folder->ledger.leftover.erase(ours->first);
+            ledger_reclaim(&folder->ledger, ours->first);
             ondisk = ours->second;
             if (last && kind == ENTRY_FILE)
                 file_awaitwritable(folder->root + ondisk);
