@@ -65,11 +65,17 @@ workfolder_t workfolder_default()
     return workfolder_at(std::wstring(fallback) + DEFAULT_NAME);
 }
 
+/// The key under which a folder is spared, whatever path it is given by.
+static std::wstring spared_key(const std::wstring &other)
+{
+    return ledger_key(path_absolute(other));
+}
+
 void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 {
     if (other.empty())
         return;
-    std::wstring key = ledger_key(path_absolute(other));
+    std::wstring key = spared_key(other);
     if (!folder->spared.contains(key) &&
         (folder_contains(other, folder->root) || folder_contains(folder->root, other)))
         folder->spared.emplace(std::move(key), other);
@@ -77,7 +83,7 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other)
 
 bool workfolder_overlaps(const workfolder_t *folder, const std::wstring &other)
 {
-    return !other.empty() && folder->spared.contains(ledger_key(path_absolute(other)));
+    return !other.empty() && folder->spared.contains(spared_key(other));
 }
 
 // The folders that must outlast the run.
@@ -610,7 +616,8 @@ void workfolder_clean(workfolder_t *folder)
     const std::wstring root = path_verbatim(folder->root);
     if (!folder->keep) {
         // Where a kept folder's lineage missed a way into one that the run created, as through a link on
-        // Windows that cannot resolve one, the kept folder is still never entered.
+        // Windows that cannot resolve one, the kept folder is still never entered. The journal, still open,
+        // goes when it is settled.
         if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
             for (const folderentry_t &entry : folder_list(root)) {
                 if (ledger_key(entry.name) != ledger_key(JOURNAL_NAME))
