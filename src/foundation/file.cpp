@@ -190,11 +190,7 @@ bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> piece
 
     const bool written = file_fill(std::move(file), pieces);
     const int error = written ? EACCES : errno;
-    const auto move = [&] {
-        return MoveFileExW(temporary.c_str(), path.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    };
-    if (written && retry_step(path, move, retry_movepasses))
+    if (written && retry_move(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     retry_step(temporary, [&] { return DeleteFileW(temporary.c_str()); });
     return fail_with(error);

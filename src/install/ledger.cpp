@@ -78,16 +78,15 @@ bool ledger_made(ledger_t *ledger, const std::wstring &relative)
 }
 
 bool ledger_moveaside(ledger_t *ledger, const std::wstring &relative, const std::wstring &original,
-                      const std::wstring &aside)
+                      const std::wstring &aside, retryheld_t *held)
 {
     // What the run is to write in the place that the move frees is noted with it: after a power cut, that
     // place must not hold a file of the run's that no record names.
     if (!ledger_note(ledger, journal_aside(original, aside) + journal_made(relative), true))
         return false;
     const std::wstring root = path_verbatim(ledger->root);
-    const auto move = [&] { return MoveFileW((root + original).c_str(), (root + aside).c_str()); };
-    if (!retry_step(ledger->root + original, move, retry_movepasses)) {
-        print_error(GetLastError(), L"MoveFileW");
+    if (!retry_move(root + original, root + aside, 0, held)) {
+        print_error(GetLastError(), L"MoveFileExW");
         log_err("ERROR in ledger_moveaside(): cannot move '%ws' out of the way\n",
                 (ledger->root + original).c_str());
         ledger_note(ledger, journal_gone(relative));
@@ -112,14 +111,11 @@ bool ledger_disown(ledger_t *ledger, const std::wstring &relative, bool before_m
     return ledger_note(ledger, journal_gone(spelt), before_move);
 }
 
-bool ledger_moveback(ledger_t *ledger, const displaced_t &entry)
+bool ledger_moveback(ledger_t *ledger, const displaced_t &entry, retryheld_t *held)
 {
     const std::wstring root = path_verbatim(ledger->root);
-    const auto move = [&] {
-        return MoveFileW((root + entry.aside).c_str(), (root + entry.original).c_str());
-    };
-    if (!retry_step(ledger->root + entry.aside, move, retry_movepasses)) {
-        print_error(GetLastError(), L"MoveFileW");
+    if (!retry_move(root + entry.aside, root + entry.original, 0, held)) {
+        print_error(GetLastError(), L"MoveFileExW");
         return false;
     }
     ledger_note(ledger, journal_back(entry.aside));
@@ -154,9 +150,9 @@ static uint32_t journal_failed(const char *function, const wchar_t *call, const 
 static HANDLE journalfile_open(const std::wstring &path, DWORD disposition)
 {
     // A name whose file is about to be deleted is refused until it is gone.
-    return retry_createfile(path_verbatim(path), FILE_APPEND_DATA, FILE_SHARE_READ, disposition,
-                            FILE_ATTRIBUTE_NORMAL,
-                            disposition == CREATE_NEW ? retry_movepasses : retry_isheld);
+    const std::wstring verbatim = path_verbatim(path);
+    return retry_createfile(verbatim, FILE_APPEND_DATA, FILE_SHARE_READ, disposition, FILE_ATTRIBUTE_NORMAL,
+                            disposition == CREATE_NEW ? retry_heldat({verbatim}) : retry_isheld);
 }
 
 /// Writes the whole text of a journal into its new file at once, and has it on the disk.
@@ -256,11 +252,8 @@ uint32_t ledger_rewrite(ledger_t *ledger, const journal_t &content, bool reopen)
     const DWORD fill_error = GetLastError();
     closehandle_log(file, L"ledger_rewrite", L"file");
     ledger_close(ledger);
-    const auto move = [&] {
-        return MoveFileExW(path_verbatim(temporary).c_str(), path_verbatim(path).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    };
-    if (filled && retry_step(path, move, retry_movepasses))
+    if (filled && retry_move(path_verbatim(temporary), path_verbatim(path),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return reopen ? ledger_open(ledger) : ERROR_SUCCESS;
     if (!filled)
         SetLastError(fill_error);

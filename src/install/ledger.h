@@ -4,6 +4,7 @@
 // and removed is the work folder's to decide (install/workfolder.h).
 #pragma once
 
+#include "foundation/retry.h"
 #include "install/journal.h"
 
 #include <windows.h>
@@ -65,9 +66,11 @@ void ledger_setdisplaced(ledger_t *ledger, std::vector<displaced_t> displaced);
 
 /// Moves `original`, as it is named on disk, to `aside`, out of the way of `relative`, which the run is then
 /// about to write. False, and nothing is moved, when that cannot be noted; false, and the log says why, when
-/// it cannot be moved.
+/// it cannot be moved. The move waits for another program that holds it, unless `held` says that it did so
+/// before (foundation/retry.h).
 [[nodiscard]] bool ledger_moveaside(ledger_t *ledger, const std::wstring &relative,
-                                    const std::wstring &original, const std::wstring &aside);
+                                    const std::wstring &original, const std::wstring &aside,
+                                    retryheld_t *held);
 
 /// What the run made there is no longer its own, with everything below it: the tables forget it at once,
 /// and the record spells it as the record that made it, so that any reader matches the two, whatever its
@@ -77,7 +80,8 @@ void ledger_setdisplaced(ledger_t *ledger, std::vector<displaced_t> displaced);
 
 /// Moves what waits under another name back under its own, which is free, and notes that it is back; the
 /// caller then leaves it out of ledger_setdisplaced. False, and the log says why, when it cannot be moved.
-[[nodiscard]] bool ledger_moveback(ledger_t *ledger, const displaced_t &entry);
+/// The move waits as ledger_moveaside's does.
+[[nodiscard]] bool ledger_moveback(ledger_t *ledger, const displaced_t &entry, retryheld_t *held);
 
 /// What an earlier run left, under that key, this run now writes anew: it is no longer left over.
 void ledger_reclaim(ledger_t *ledger, const std::wstring &key);

@@ -134,8 +134,9 @@ enum removal_t {
     REMOVAL_FAILED, ///< The log says why.
 };
 
-/// Removes the file, or the folder with all that lies in it but the folders in `kept`.
-static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept)
+/// Removes the file, or the folder with all that lies in it but the folders in `kept`. What another program
+/// holds is waited for only where `held` has not seen it, nor anything below it, outlast a wait.
+static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept, retryheld_t *held)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -152,7 +153,7 @@ static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept
     if (emptied) {
         removal_t inside = REMOVAL_DONE;
         for (const folderentry_t &entry : folder_list(path))
-            inside = std::max(inside, tree_remove(path_join(path, entry.name), kept));
+            inside = std::max(inside, tree_remove(path_join(path, entry.name), kept, held));
         if (inside != REMOVAL_DONE)
             return inside;
     }
@@ -164,7 +165,7 @@ static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept
     const auto remove = [&] {
         return is_folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
     };
-    if (retry_step(path, remove, passes))
+    if (retry_step(path, remove, passes, held))
         return REMOVAL_DONE;
     print_error(GetLastError(), is_folder ? L"RemoveDirectoryW" : L"DeleteFileW");
     log_err("ERROR in tree_remove(): cannot remove '%ws'\n", path_plain(path).c_str());
@@ -205,17 +206,17 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
         }
         aside += ASIDE_ENDING;
     }
-    return ledger_moveaside(&folder->ledger, relative, original, aside);
+    return ledger_moveaside(&folder->ledger, relative, original, aside, &folder->held);
 }
 
 /// Opens what waits under another name so that, until the handle is closed, it can be moved and nobody
 /// else can keep it from that. Null, and the log says why, when somebody holds it so already.
-static HANDLE aside_hold(const std::wstring &path)
+static HANDLE aside_hold(const std::wstring &path, retryheld_t *held)
 {
-    if (HANDLE held = retry_createfile(path_verbatim(path), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT))
-        return held;
+    if (HANDLE handle = retry_createfile(
+            path_verbatim(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, retry_isheld, held))
+        return handle;
     print_error(GetLastError(), L"CreateFileW");
     log_err("ERROR in workfolder_putback(): another program holds '%ws'\n", path.c_str());
     return nullptr;
@@ -248,16 +249,16 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
         return false;
     }
     // Nothing of the run's goes before what is to come back can be moved.
-    HANDLE held = aside_hold(folder->root + entry.aside);
-    if (!held)
+    HANDLE holding = aside_hold(folder->root + entry.aside, &folder->held);
+    if (!holding)
         return false;
-    const scopeguard_t release([&] { CloseHandle(held); });
+    const scopeguard_t release([&] { CloseHandle(holding); });
     // What the run wrote in its place goes first, and is then no longer the run's, so that nothing removes
     // what comes back.
     for (const std::wstring &ours : places) {
         if (!ledger_isours(&folder->ledger, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
             continue;
-        if (tree_remove(root + ours, kept) != REMOVAL_DONE ||
+        if (tree_remove(root + ours, kept, &folder->held) != REMOVAL_DONE ||
             path_state(folder->root, ours) != ENTRY_ABSENT) {
             log_err("ERROR in workfolder_putback(): cannot remove '%ws'\n", (folder->root + ours).c_str());
             return false;
@@ -272,7 +273,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
                 (folder->root + entry.original).c_str(), (folder->root + entry.aside).c_str());
         return false;
     }
-    return ledger_moveback(&folder->ledger, entry);
+    return ledger_moveback(&folder->ledger, entry, &folder->held);
 }
 
 static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, const keptfolders_t *kept)
@@ -330,7 +331,7 @@ static void workfolder_removeall(workfolder_t *folder, const ownedpaths_t &made,
                 holding.push_back(relative);
                 continue;
             }
-            tree_remove(root + relative, kept);
+            tree_remove(root + relative, kept, &folder->held);
             if (path_state(folder->root, relative) != ENTRY_ABSENT)
                 continue;
         }
@@ -431,6 +432,9 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     earlier.keep = true;
     earlier.inherited = folder->inherited;
     earlier.ledger = ledger_of(folder->root, *journal);
+    // What outlasts its wait now is not waited for again at the clean-up.
+    earlier.held = std::move(folder->held);
+    const scopeguard_t carry([&] { folder->held = std::move(earlier.held); });
     // What is undone is noted as it goes, so that a run that is killed meanwhile leaves a true journal.
     if (const uint32_t error = ledger_open(&earlier.ledger))
         return error;
@@ -515,11 +519,11 @@ static bool claim_refuse(const workfolder_t *folder, const std::wstring &relativ
 
 /// Waits a little for another program that holds a file which the archiver is to write over, such as a
 /// watcher that reads what the run has just written: the archiver would fail to open it.
-static void file_awaitwritable(const std::wstring &path)
+static void file_awaitwritable(const std::wstring &path, retryheld_t *held)
 {
     if (HANDLE file = retry_createfile(path_verbatim(path), GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL))
+                                       FILE_ATTRIBUTE_NORMAL, retry_isheld, held))
         CloseHandle(file);
 }
 
@@ -539,7 +543,7 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
     }
     if (!workfolder_mayreplace(folder, actual))
         return workfolder_displace(folder, relative, actual);
-    file_awaitwritable(folder->root + actual);
+    file_awaitwritable(folder->root + actual, &folder->held);
     return true;
 }
 
@@ -571,7 +575,7 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             ledger_reclaim(&folder->ledger, ours->first);
             ondisk = ours->second;
             if (last && kind == ENTRY_FILE)
-                file_awaitwritable(folder->root + ondisk);
+                file_awaitwritable(folder->root + ondisk, &folder->held);
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
             return claim_refuse(folder, level, "cannot be looked at");
         } else if (!entry.found) {
@@ -621,7 +625,7 @@ void workfolder_clean(workfolder_t *folder)
         if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
             for (const folderentry_t &entry : folder_list(root)) {
                 if (ledger_key(entry.name) != ledger_key(JOURNAL_NAME))
-                    tree_remove(root + entry.name, &kept);
+                    tree_remove(root + entry.name, &kept, &folder->held);
             }
         }
         workfolder_removeall(folder, folder->ledger.written, &kept);

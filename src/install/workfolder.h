@@ -47,6 +47,8 @@ struct workfolder_t {
 
     /// What the run owns there, and its journal.
     ledger_t ledger;
+    /// What another program held there for longer than a step waits: the run waits for none of it again.
+    retryheld_t held;
     /// The earlier run created the folder itself, which goes when it is empty. What it created above stays:
     /// the journal, which says so, is anybody's to write.
     bool inherited;
@@ -73,7 +75,9 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 /// Takes the lock, waiting for another run to finish first, undoes what a killed run left in the folder and
 /// opens this run's journal. Each call after the first returns what the first did. The lock belongs to the
 /// calling thread, which must be the one that calls workfolder_clean. Every step that writes, moves or
-/// removes there rides out another program that holds a file for a moment (foundation/retry.h).
+/// removes there rides out another program that holds a file for a moment (foundation/retry.h), and waits
+/// for each file that stays held once in the run: after that, it and the folders above it are taken as they
+/// are, at once.
 /// ERROR_SUCCESS; ERROR_CANCELLED when `wanted` gave up waiting, which a later call may try again; or why
 /// the folder cannot be used: the journal of an earlier run is no journal (ERROR_FILE_CORRUPT) or cannot be
 /// read, and nothing that it lists is touched; or this run's journal cannot be written.

@@ -5,6 +5,7 @@
 #include "foundation/options.h"
 #include "foundation/text.h"
 #include "support/computer.h"
+#include "support/drive.h"
 #include "support/fakenewdev.h"
 #include "support/infs.h"
 #include "support/logcapture.h"
@@ -14,7 +15,9 @@
 
 #include <doctest/doctest.h>
 
+#include <optional>
 #include <set>
+#include <utility>
 
 static const testinf_t driver = {.ids = {"EXAMPLE\\D0_0001"}, .folder = "drv0\\", .name = "d0.inf"};
 
@@ -370,58 +373,141 @@ TEST_CASE("what a killed run's journal says of the folders above its own removes
     }
 }
 
-TEST_CASE(
-    "a file that another program holds for a moment as the run cleans up is waited for, and all ends whole")
+/// How long another program holds a file of TEMP's QVR.
+enum holding_t {
+    HOLD_MOMENT,  ///< From the run's first installation until the run says that it waits.
+    HOLD_THROUGH, ///< From the run's first installation until the run has ended.
+    HOLD_WHOLE,   ///< From before the run until it has ended.
+    HOLD_NONE,    ///< Nobody holds anything, but the user's drv0 may not be changed.
+};
+
+/// Counts the lines that say the run waits for a file.
+static int count_waits(const std::string &log)
 {
-    const struct {
-        const wchar_t *held; ///< Below TEMP's QVR.
-        DWORD sharing;
-    } cases[] = {
-        // As a scanner that reads the user's file while it waits under its other name.
-        {L"drv0\\d0.inf.kfwold", FILE_SHARE_READ},
-        // As an indexer that reads the journal as the run writes it.
-        {L"kfw.journal", FILE_SHARE_READ | FILE_SHARE_WRITE},
-    };
-    for (const auto &[held, sharing] : cases) {
-        INFO(text_narrow(held));
-        const workspace_t workspace;
-        const launch_t launch = lay_shared(true);
-        const program_t run(run_arguments(L"run"), launch);
-        REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
-        const std::wstring path = L"temp\\QVR\\" + std::wstring(held);
-        HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
-        REQUIRE(holder != INVALID_HANDLE_VALUE);
-        fakenewdev_hold(32, 0, false);
-        const auto waits = [&] {
-            return contains(program_log(L"logs\\run"), "Waiting for another program to let go of '") ||
-                   !program_isrunning(&run);
-        };
-        CHECK(wait_until(waits));
-        CloseHandle(holder);
-        CHECK_MESSAGE(program_wait(&run) == 1, program_log(L"logs\\run"));
-        CHECK(contains(program_log(L"logs\\run"), text_narrow(held) + "'\n"));
-        check_onlyusers(true);
-    }
+    int waits = 0;
+    for (size_t at = 0;
+         (at = log.find("Waiting for another program to let go of '", at)) != std::string::npos; at++)
+        waits++;
+    return waits;
 }
 
-TEST_CASE("a file of the user's that another program holds for the whole run fails the driver that needs its "
-          "place, and the log names it and why")
+TEST_CASE("the run waits once for each file that another program holds, and for nothing that no wait mends")
 {
-    const workspace_t workspace;
-    const launch_t launch = lay_shared(true);
-    fakenewdev_hold(32, 0, false);
-    // Nor does the run use up a name of the user's that its journal might have taken.
-    lay_tree(L"temp\\QVR", {{L"kfw.journal.kfwtmp", "mine"}});
-    HANDLE holder = CreateFileW(L"temp\\QVR\\drv0\\d0.inf", GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    REQUIRE(holder != INVALID_HANDLE_VALUE);
-    const outcome_t outcome = program_run(run_arguments(L"run"), launch);
-    CloseHandle(holder);
-    const std::string log = program_log(L"logs\\run");
-    CHECK_MESSAGE(outcome.exitcode == 0x80010000, log);
-    CHECK(contains(log, "ERROR with MoveFileW:[32]"));
-    CHECK(contains(log, "QVR\\drv0\\d0.inf' out of the way"));
-    tree_t expected = users;
-    expected[L"kfw.journal.kfwtmp"] = "mine";
-    CHECK(tree_of(L"temp\\QVR") == expected);
+    // Below the driver's folder, in folders of their own.
+    const std::wstring deep[] = {L"drv0\\a\\b\\c\\f0.bin", L"drv0\\a\\b\\d\\f1.bin"};
+    const struct {
+        const char *what;
+        std::vector<std::wstring> held; ///< Below TEMP's QVR.
+        DWORD sharing;
+        holding_t holding;
+        int waits;
+        uint32_t exitcode;
+        const char *told; ///< In the log.
+    } cases[] = {
+        {"a scanner reads the user's INF while it waits under its other name",
+         {L"drv0\\d0.inf.kfwold"},
+         FILE_SHARE_READ,
+         HOLD_MOMENT,
+         1,
+         1,
+         "d0.inf.kfwold'\n"},
+        {"an indexer reads the journal as the run writes it",
+         {L"kfw.journal"},
+         FILE_SHARE_READ | FILE_SHARE_WRITE,
+         HOLD_MOMENT,
+         1,
+         1,
+         "kfw.journal'\n"},
+        // Each level above them would otherwise go down to them again, and wait again.
+        {"two of the run's files, four folders down, are read through the clean-up",
+         {deep[0], deep[1]},
+         FILE_SHARE_READ,
+         HOLD_THROUGH,
+         2,
+         1,
+         "for the next run"},
+        // Their deletion waits until they are let go of, and keeps their folders from going.
+        {"the same files are held with delete sharing",
+         {deep[0], deep[1]},
+         FILE_SHARE_READ | FILE_SHARE_DELETE,
+         HOLD_THROUGH,
+         2,
+         1,
+         "for the next run"},
+        {"the user's INF is held for the whole run",
+         {L"drv0\\d0.inf"},
+         FILE_SHARE_READ,
+         HOLD_WHOLE,
+         1,
+         0x80010000,
+         "ERROR with MoveFileExW:[32]"},
+        {"the user's drv0 may not be changed",
+         {},
+         0,
+         HOLD_NONE,
+         0,
+         0x80010000,
+         "forbid the move, which no wait mends"},
+    };
+    for (const auto &[what, held, sharing, holding, waits, exitcode, told] : cases) {
+        INFO(std::string(what));
+        const workspace_t workspace;
+        lay_driverfiles({{deep[0], "the archive's"}, {deep[1], "the archive's"}});
+        REQUIRE(program_run({L"-7z", L"a", L"drivers\\d0.7z", L".\\packed\\*"}).exitcode == 0);
+        const launch_t launch = fakenewdev_launch();
+        // Nor does the run use up a name of the user's that its journal might have taken.
+        tree_t mine = users;
+        mine[L"kfw.journal.kfwtmp"] = "mine";
+        lay_tree(L"temp\\QVR", mine);
+        const bool before = holding == HOLD_WHOLE || holding == HOLD_NONE;
+        fakenewdev_hold(32, 0, !before);
+
+        std::vector<HANDLE> holders;
+        const auto hold = [&] {
+            for (const std::wstring &path : held) {
+                holders.push_back(CreateFileW((L"temp\\QVR\\" + path).c_str(), GENERIC_READ, sharing, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+                REQUIRE(holders.back() != INVALID_HANDLE_VALUE);
+            }
+        };
+        const auto letgo = [&] {
+            for (HANDLE holder : std::exchange(holders, {}))
+                CloseHandle(holder);
+        };
+        std::optional<testimmutable_t> locked;
+        if (holding == HOLD_NONE)
+            locked.emplace(L"temp\\QVR\\drv0");
+        if (before)
+            hold();
+        {
+            const program_t run(run_arguments(L"run"), launch);
+            if (!before) {
+                REQUIRE(wait_until([] { return !fakenewdev_call(32, 0).empty(); }));
+                hold();
+                fakenewdev_hold(32, 0, false);
+            }
+            if (holding == HOLD_MOMENT) {
+                const auto says = [&] {
+                    return count_waits(program_log(L"logs\\run")) > 0 || !program_isrunning(&run);
+                };
+                CHECK(wait_until(says));
+                letgo();
+            }
+            CHECK_MESSAGE(program_wait(&run) == exitcode, program_log(L"logs\\run"));
+        }
+        letgo();
+        locked.reset();
+        const std::string log = program_log(L"logs\\run");
+        CHECK_MESSAGE(count_waits(log) == waits, log);
+        CHECK_MESSAGE(contains(log, told), log);
+
+        // What stayed is listed for the next run, which leaves nothing of either.
+        if (holding == HOLD_THROUGH) {
+            CHECK(path_exists(L"temp\\QVR\\drv0\\a\\b"));
+            const outcome_t next = program_run(run_arguments(L"next"), launch);
+            CHECK_MESSAGE(next.exitcode == 1, program_log(L"logs\\next"));
+            CHECK(contains(program_log(L"logs\\next"), "Undoing what an earlier run left in '"));
+        }
+        CHECK(tree_of(L"temp\\QVR") == mine);
+    }
 }

@@ -1,6 +1,7 @@
 #include "foundation/container.h"
 #include "foundation/file.h"
 #include "foundation/folder.h"
+#include "foundation/retry.h"
 #include "foundation/text.h"
 #include "support/drive.h"
 #include "support/logcapture.h"
@@ -91,6 +92,70 @@ TEST_CASE("a file that another program holds for a moment is read and replaced o
     }
     CHECK(read_file(L"file") == "new");
     CHECK(contains(logcapture_take(&capture), "Waiting for another program to let go of 'file'"));
+}
+
+TEST_CASE("a file that another program holds is told from a refusal that no wait mends, which fails at once")
+{
+    const workspace_t workspace;
+    logcapture_t capture;
+    mkdir_r(L"folder\\inside");
+    for (const wchar_t *path : {L"file", L"readonly", L"folder\\inside\\file", L"moved"})
+        write_file(path, "mine");
+    REQUIRE(SetFileAttributesW(L"readonly", FILE_ATTRIBUTE_READONLY));
+    constexpr DWORD ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const wchar_t *holder; ///< Opened for reading with `sharing`, if any.
+        DWORD sharing;
+        const wchar_t *probed;
+        bool held;
+    } cases[] = {
+        {L"file", FILE_SHARE_READ, L"file", true},
+        {L"file", ALL, L"file", false},
+        {L"folder\\inside\\file", FILE_SHARE_READ, L"folder", true},
+        {nullptr, 0, L"folder", false},
+        {nullptr, 0, L"readonly", false},
+        {nullptr, 0, L"missing", false},
+    };
+    for (const auto &[holder, sharing, probed, held] : cases) {
+        INFO(text_narrow(probed));
+        HANDLE file = holder ? CreateFileW(holder, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        CHECK(retry_seenheld(probed) == held);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+
+    // A folder in the way is no hold: the move fails without waiting, and the log says why.
+    CHECK_FALSE(retry_move(L"moved", L"folder", MOVEFILE_REPLACE_EXISTING));
+    CHECK(GetLastError() == ERROR_ACCESS_DENIED);
+    CHECK(logcapture_take(&capture) == "ERROR in retry_move(): 'folder' is a folder, and is not replaced\n");
+}
+
+TEST_CASE("a step on what outlasted its wait once, or on a folder above it, is taken again without waiting")
+{
+    logcapture_t capture;
+    retryheld_t held;
+    int tries = 0;
+    const auto step = [&] {
+        tries++;
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    };
+    CHECK_FALSE(retry_step(L"\\\\?\\C:\\QVR\\drv0\\file", step, retry_isheld, &held));
+    CHECK(tries > 1);
+    CHECK(logcapture_take(&capture) == "Waiting for another program to let go of 'C:\\QVR\\drv0\\file'\n");
+    for (const wchar_t *path : {L"C:\\QVR\\DRV0\\FILE", L"C:\\qvr\\drv0", L"\\\\?\\C:\\QVR"}) {
+        INFO(text_narrow(path));
+        tries = 0;
+        CHECK_FALSE(retry_step(path, step, retry_isheld, &held));
+        CHECK(GetLastError() == ERROR_SHARING_VIOLATION);
+        CHECK(tries == 1);
+    }
+    // A neighbour still waits.
+    tries = 0;
+    CHECK_FALSE(retry_step(L"C:\\QVR\\drv1", step, retry_isheld, &held));
+    CHECK(tries > 1);
+    CHECK(logcapture_take(&capture) == "Waiting for another program to let go of 'C:\\QVR\\drv1'\n");
 }
 
 TEST_CASE("a write-protected drive is told by any spelling of a path, and only that drive")

@@ -1,6 +1,8 @@
 #include "support/drive.h"
 
+#include "foundation/file.h"
 #include "foundation/guard.h"
+#include "support/workspace.h"
 
 #include <doctest/doctest.h>
 #include <winioctl.h>
@@ -76,4 +78,44 @@ std::wstring drive_hostspelling(const std::wstring &path)
         MultiByteToWideChar(CP_UTF8, 0, host.data(), host.size(), spelling.data(), spelling.size()));
     std::ranges::replace(spelling, L'/', L'\\');
     return L"Z:" + spelling;
+}
+
+/// Whether an entry can be added to the folder.
+static bool folder_takesentries(const std::wstring &folder)
+{
+    const std::wstring probe = path_join(folder, L"immutable.probe");
+    if (!CreateDirectoryW(probe.c_str(), nullptr))
+        return false;
+    RemoveDirectoryW(probe.c_str());
+    return true;
+}
+
+/// Starts the host's chattr, which Wine runs as a host program, and waits until the folder shows its change:
+/// Wine gives no handle that tells when such a program has ended, nor its exit code.
+static bool host_chattr(const char *change, const std::wstring &folder, const std::string &host)
+{
+    const std::string command = std::string("chattr ") + change + " " + host;
+    std::wstring line(command.size(), L'\0');
+    line.resize(MultiByteToWideChar(CP_UTF8, 0, command.data(), command.size(), line.data(), line.size()));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const bool locking = change[0] == '+';
+    return wait_until([&] { return folder_takesentries(folder) != locking; }, 10'000);
+}
+
+testimmutable_t::testimmutable_t(const std::wstring &path) : folder(path), host(drive_hostpath(path))
+{
+    REQUIRE(host.find_first_of(" \"") == std::string::npos);
+    REQUIRE_MESSAGE(host_chattr("+i", folder, host), "the host did not make ", host, " immutable");
+}
+
+testimmutable_t::~testimmutable_t()
+{
+    CHECK_MESSAGE(host_chattr("-i", folder, host), "the host left ", host, " immutable");
 }

@@ -22,3 +22,15 @@ struct testdrive_t {
 
 /// The same file or folder as Wine's drive Z:, which is the host's root, names it.
 [[nodiscard]] std::wstring drive_hostspelling(const std::wstring &path);
+
+/// While it lives, nobody can add, rename or remove an entry of the folder, administrators included: the host
+/// marks it immutable, which takes the host's root.
+struct testimmutable_t {
+    explicit testimmutable_t(const std::wstring &folder);
+    ~testimmutable_t();
+    testimmutable_t(const testimmutable_t &) = delete;
+    testimmutable_t &operator=(const testimmutable_t &) = delete;
+
+    std::wstring folder;
+    std::string host;
+};
