@@ -180,7 +180,7 @@ static bool file_fill(file_t file, std::initializer_list<bytes_t> pieces)
            std::fclose(file.release()) == 0;
 }
 
-bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces)
+bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces, retryheld_t *held)
 {
     // Always the same name, so that what a killed run left behind is used up by the next one.
     const std::wstring temporary = path + UNFINISHED_ENDING;
@@ -190,7 +190,7 @@ bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> piece
 
     const bool written = file_fill(std::move(file), pieces);
     const int error = written ? EACCES : errno;
-    if (written && retry_move(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (written && retry_move(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, held))
         return true;
     retry_step(temporary, [&] { return DeleteFileW(temporary.c_str()); });
     return fail_with(error);

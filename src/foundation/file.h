@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct retryheld_t;
+
 struct filecloser_t {
     void operator()(FILE *file) const { std::fclose(file); }
 };
@@ -48,8 +50,9 @@ constexpr wchar_t UNFINISHED_ENDING[] = L".kfwtmp";
 
 /// Writes the pieces under a temporary name and then moves the file into place: whatever happens
 /// meanwhile, `path` holds either all of its old content or all of the new. Each step waits a little for
-/// another program that holds the file (foundation/retry.h).
-[[nodiscard]] bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces);
+/// another program that holds the file, as `held` allows (foundation/retry.h).
+[[nodiscard]] bool file_replace(const std::wstring &path, std::initializer_list<bytes_t> pieces,
+                                retryheld_t *held = nullptr);
 
 /// The text for the calling thread's errno.
 [[nodiscard]] const wchar_t *errno_str();

@@ -19,9 +19,9 @@ bool retry_isheld(DWORD error)
 }
 
 /// The entry itself, not what a link leads to.
-static HANDLE probe_open(const std::wstring &path, DWORD access)
+static HANDLE probe_open(const std::wstring &path, DWORD access, DWORD sharing)
 {
-    return CreateFileW(path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING,
+    return CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -29,23 +29,35 @@ static HANDLE probe_open(const std::wstring &path, DWORD access)
 /// to be deleted. Where a folder on the way may not be entered, the name is not listed either.
 static bool probe_isdeleting(const std::wstring &path)
 {
-    if (HANDLE any = probe_open(path, FILE_READ_ATTRIBUTES); any != INVALID_HANDLE_VALUE) {
+    HANDLE any = probe_open(path, FILE_READ_ATTRIBUTES, SHARE_ALL);
+    const DWORD error = GetLastError();
+    if (any != INVALID_HANDLE_VALUE) {
         CloseHandle(any);
         return false;
     }
-    if (GetLastError() != ERROR_ACCESS_DENIED)
-        return false;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
+    HANDLE search =
+        error == ERROR_ACCESS_DENIED ? FindFirstFileW(path.c_str(), &found) : INVALID_HANDLE_VALUE;
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
     return true;
 }
 
-bool retry_seenheld(const std::wstring &path)
+/// Whether anything in the folder, at any depth, is seen held as HELD_TAKEN says.
+static bool folder_holdsheld(const std::wstring &folder)
 {
-    HANDLE entry = probe_open(path, DELETE);
+    return std::ranges::any_of(folder_list(folder), [&](const folderentry_t &inside) {
+        const std::wstring path = path_join(folder, inside.name);
+        const bool descend =
+            folderentry_isfolder(&inside) && !(inside.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        return retry_seenheld(path, HELD_TAKEN) || (descend && folder_holdsheld(path));
+    });
+}
+
+bool retry_seenheld(const std::wstring &path, heldas_t as)
+{
+    HANDLE entry = probe_open(path, DELETE, as == HELD_MOVED ? SHARE_ALL : 0);
     if (entry == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return retry_isheld(error) || (error == ERROR_ACCESS_DENIED && probe_isdeleting(path));
@@ -55,17 +67,15 @@ bool retry_seenheld(const std::wstring &path)
                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                         !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     CloseHandle(entry);
-    // Windows moves no folder while a file in it is open.
-    return folder && std::ranges::any_of(folder_list(path), [&](const folderentry_t &inside) {
-               return retry_seenheld(path_join(path, inside.name));
-           });
+    return as == HELD_MOVED && folder && folder_holdsheld(path);
 }
 
-std::function<bool(DWORD)> retry_heldat(std::vector<std::wstring> paths)
+std::function<bool(DWORD)> retry_heldat(std::wstring moved, std::wstring taken)
 {
-    return [paths = std::move(paths)](DWORD error) {
+    return [moved = std::move(moved), taken = std::move(taken)](DWORD error) {
         return retry_isheld(error) ||
-               (error == ERROR_ACCESS_DENIED && std::ranges::any_of(paths, retry_seenheld));
+               (error == ERROR_ACCESS_DENIED &&
+                ((!moved.empty() && retry_seenheld(moved, HELD_MOVED)) || retry_seenheld(taken, HELD_TAKEN)));
     };
 }
 
@@ -74,9 +84,9 @@ static std::wstring held_key(const std::wstring &path)
     return text_upper(path_plain(path));
 }
 
-/// Whether the path, or anything below it, has outlasted its wait.
-static bool held_covers(const retryheld_t *held, const std::wstring &key)
+bool retry_outlasted(const retryheld_t *held, const std::wstring &path)
 {
+    const std::wstring key = held_key(path);
     if (held->keys.contains(key))
         return true;
     const std::wstring below = key + L'\\';
@@ -87,8 +97,7 @@ static bool held_covers(const retryheld_t *held, const std::wstring &key)
 bool retry_step(const std::wstring &path, const std::function<bool()> &step,
                 const std::function<bool(DWORD)> &passes, retryheld_t *held)
 {
-    const std::wstring key = held ? held_key(path) : std::wstring();
-    const bool waited_before = held && held_covers(held, key);
+    const bool waited_before = held && retry_outlasted(held, path);
     const DWORD start = GetTickCount();
     for (DWORD wait = RETRY_FIRST_MS;; wait = std::min(wait * 2, RETRY_LONGEST_MS)) {
         if (step())
@@ -98,7 +107,7 @@ bool retry_step(const std::wstring &path, const std::function<bool()> &step,
         const bool waits = !waited_before && passes(error);
         if (!waits || waited >= RETRY_MS) {
             if (waits && held)
-                held->keys.insert(key);
+                held->keys.insert(held_key(path));
             SetLastError(error);
             return false;
         }
@@ -121,13 +130,18 @@ HANDLE retry_createfile(const std::wstring &path, DWORD access, DWORD sharing, D
 
 bool retry_move(const std::wstring &from, const std::wstring &to, DWORD flags, retryheld_t *held)
 {
-    const bool replacing = flags & MOVEFILE_REPLACE_EXISTING;
-    const auto move = [&] { return MoveFileExW(from.c_str(), to.c_str(), flags); };
-    if (retry_step(replacing ? to : from, move, retry_heldat({from, to}), held))
+    const std::wstring &waited = flags & MOVEFILE_REPLACE_EXISTING ? to : from;
+    const bool known = held && retry_outlasted(held, waited);
+    const std::function<bool(DWORD)> heldat = retry_heldat(from, to);
+    bool seen = false;
+    const auto passes = [&](DWORD error) { return seen = heldat(error); };
+    if (retry_step(
+            waited, [&] { return MoveFileExW(from.c_str(), to.c_str(), flags); }, passes, held))
         return true;
     const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && !retry_seenheld(from) && !retry_seenheld(to)) {
-        const DWORD target = replacing ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (error == ERROR_ACCESS_DENIED && !known && !seen) {
+        const DWORD target =
+            flags & MOVEFILE_REPLACE_EXISTING ? GetFileAttributesW(to.c_str()) : INVALID_FILE_ATTRIBUTES;
         if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_DIRECTORY))
             log_err("ERROR in retry_move(): '%ws' is a folder, and is not replaced\n",
                     path_plain(to).c_str());

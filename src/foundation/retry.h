@@ -16,23 +16,39 @@ constexpr DWORD RETRY_MS = 4000;
 /// program lets go.
 [[nodiscard]] bool retry_isheld(DWORD error);
 
-/// Whether another program is seen to hold the file or folder now, or a file anywhere below the folder: an
-/// open of it for DELETE with full sharing answers what retry_isheld takes, or no open at all is granted
-/// while its name is there, as for a file that is about to be deleted. A refusal of rights, or the read-only
-/// attribute, is no hold. Links are not followed.
-[[nodiscard]] bool retry_seenheld(const std::wstring &path);
+/// What a step does with a file or folder that another program may hold.
+enum heldas_t {
+    /// Moves it. Windows renames a file that others have open as long as they share it for deletion, so
+    /// only an open of it for DELETE with full sharing that is refused for a hold shows one; a folder is held
+    /// also while anything in it is held as HELD_TAKEN says, since Windows moves no folder while something in
+    /// it is open.
+    HELD_MOVED,
+    /// Takes its name: a move replaces it, or a new file is created there. Windows replaces nothing that is
+    /// open, so it is held while another program has it open at all, as an open for DELETE that shares
+    /// nothing finds.
+    HELD_TAKEN,
+};
 
-/// For a step that moves, replaces or creates `paths`: what retry_isheld takes, and ERROR_ACCESS_DENIED while
-/// one of them is seen held. Windows gives that refusal where the target that is to be replaced is held open,
-/// where a file inside the folder that is to be moved is, and where the name is that of a file about to be
-/// deleted. Otherwise it is one of rights or of the read-only attribute, which no wait mends.
-[[nodiscard]] std::function<bool(DWORD)> retry_heldat(std::vector<std::wstring> paths);
+/// Whether another program is seen to hold the entry now, for a step that does `as` with it. A file that is
+/// about to be deleted, whose name is there while it refuses any open, is held too. A refusal of rights, or
+/// the read-only attribute, is no hold; a missing entry is none either. Links are not followed.
+[[nodiscard]] bool retry_seenheld(const std::wstring &path, heldas_t as);
+
+/// For a step that moves `moved`, which may be empty, to `taken`, or creates `taken`: what retry_isheld
+/// takes, and ERROR_ACCESS_DENIED while either is seen held. Windows gives that refusal where what is to be
+/// replaced is open, where something inside the folder that is to be moved is, and where a name is that of a
+/// file about to be deleted. Otherwise it is one of rights or of the read-only attribute, which no wait
+/// mends.
+[[nodiscard]] std::function<bool(DWORD)> retry_heldat(std::wstring moved, std::wstring taken);
 
 /// What another program held for longer than a step waits, within one run: a step on it, or on a folder
 /// above it, is taken once more without waiting, so that each such file costs the run one wait.
 struct retryheld_t {
     std::set<std::wstring> keys; ///< Upper case, without the prefix that lifts MAX_PATH.
 };
+
+/// Whether the path, or anything below it, has outlasted its wait.
+[[nodiscard]] bool retry_outlasted(const retryheld_t *held, const std::wstring &path);
 
 /// Takes the step, which returns false and sets the last error when it fails, and takes it again while it
 /// fails with an error that `passes`, with short waits that grow, for RETRY_MS at most. The log says once
@@ -49,5 +65,5 @@ bool retry_step(const std::wstring &path, const std::function<bool()> &step,
 
 /// MoveFileExW, taken again as retry_step does with retry_heldat of both paths. The wait is for what the
 /// move replaces, with MOVEFILE_REPLACE_EXISTING, or else for what it moves. Where it is refused otherwise
-/// than by a hold, the log says whether by the read-only attribute of what it would replace or by rights.
+/// than by a hold, the log says why: what it would replace is a folder or is read-only, or rights forbid it.
 bool retry_move(const std::wstring &from, const std::wstring &to, DWORD flags, retryheld_t *held = nullptr);

@@ -26,9 +26,10 @@ constexpr wchar_t HELPER_NAME[] = L"install64.exe";
 /// The helper runs elevated, so a file that merely has its name will not do. Opens it so that, while the
 /// handle is open, nobody can write, rename or delete it, and checks what it holds then: the file that is
 /// started is the one that was checked. Null when it is not the genuine one.
-static HANDLE helper_lock(const std::wstring &path)
+static HANDLE helper_lock(const std::wstring &path, retryheld_t *held)
 {
-    HANDLE file = retry_createfile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    HANDLE file = retry_createfile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                   retry_isheld, held);
     if (!file)
         return nullptr;
     const bytes_t genuine = get_resource(RES_HELPER64);
@@ -49,7 +50,7 @@ static void helper_write(workfolder_t *folder)
 {
     const std::wstring path = folder->root + HELPER_NAME;
     const bool entered = workfolder_enter(folder) == ERROR_SUCCESS;
-    if (HANDLE genuine = entered ? helper_lock(path) : nullptr) {
+    if (HANDLE genuine = entered ? helper_lock(path, &folder->ledger.held) : nullptr) {
         CloseHandle(genuine);
         return;
     }
@@ -59,18 +60,18 @@ static void helper_write(workfolder_t *folder)
     if (allowed)
         mkdir_r(path_verbatim(folder->root));
     log_con("Dir: (%ws)\n", folder->path.c_str());
-    const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)});
+    const bool written = allowed && file_replace(path, {get_resource(RES_HELPER64)}, &folder->ledger.held);
     log_con(written ? "Created '%ws'\n" : "Failed to create '%ws'\n",
             path_join(folder->path, HELPER_NAME).c_str());
 }
 
-static void helper_run(const workfolder_t *folder, const std::wstring &hwid, const std::wstring &infpath,
+static void helper_run(workfolder_t *folder, const std::wstring &hwid, const std::wstring &infpath,
                        driverresult_t *result)
 {
     const std::wstring path = folder->root + HELPER_NAME;
     const std::wstring arguments = cmdline_quote(hwid) + L' ' + cmdline_quote(infpath);
     log_con("'%ws %ws'\n", path_join(folder->path, HELPER_NAME).c_str(), arguments.c_str());
-    HANDLE lock = helper_lock(path);
+    HANDLE lock = helper_lock(path, &folder->ledger.held);
     if (!lock) {
         result->code = file_exists(path) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         if (folder->state == WORKFOLDER_REFUSED)
@@ -92,7 +93,7 @@ static void helper_run(const workfolder_t *folder, const std::wstring &hwid, con
 }
 
 static driverresult_t driver_updateonce(const std::wstring &hwid, const std::wstring &infpath,
-                                        const workfolder_t *folder)
+                                        workfolder_t *folder)
 {
     BOOL restart = FALSE;
     SetLastError(ERROR_SUCCESS);
@@ -106,7 +107,7 @@ static driverresult_t driver_updateonce(const std::wstring &hwid, const std::wst
 }
 
 static driverresult_t driver_update(const std::wstring &hwid, const std::wstring &infpath,
-                                    const workfolder_t *folder)
+                                    workfolder_t *folder)
 {
     if (flags & FLAG_DISABLEINSTALL) {
         Sleep(DRYRUN_MS);
@@ -119,7 +120,7 @@ static driverresult_t driver_update(const std::wstring &hwid, const std::wstring
         SetLastError(result.code == RESULT_INSTALLED ? ERROR_SUCCESS : result.code);
         return result.code == RESULT_INSTALLED;
     };
-    retry_step(infpath, update, retry_isheld);
+    retry_step(infpath, update, retry_isheld, &folder->ledger.held);
     return result;
 }
 

@@ -78,14 +78,14 @@ bool ledger_made(ledger_t *ledger, const std::wstring &relative)
 }
 
 bool ledger_moveaside(ledger_t *ledger, const std::wstring &relative, const std::wstring &original,
-                      const std::wstring &aside, retryheld_t *held)
+                      const std::wstring &aside)
 {
     // What the run is to write in the place that the move frees is noted with it: after a power cut, that
     // place must not hold a file of the run's that no record names.
     if (!ledger_note(ledger, journal_aside(original, aside) + journal_made(relative), true))
         return false;
     const std::wstring root = path_verbatim(ledger->root);
-    if (!retry_move(root + original, root + aside, 0, held)) {
+    if (!retry_move(root + original, root + aside, 0, &ledger->held)) {
         print_error(GetLastError(), L"MoveFileExW");
         log_err("ERROR in ledger_moveaside(): cannot move '%ws' out of the way\n",
                 (ledger->root + original).c_str());
@@ -111,10 +111,10 @@ bool ledger_disown(ledger_t *ledger, const std::wstring &relative, bool before_m
     return ledger_note(ledger, journal_gone(spelt), before_move);
 }
 
-bool ledger_moveback(ledger_t *ledger, const displaced_t &entry, retryheld_t *held)
+bool ledger_moveback(ledger_t *ledger, const displaced_t &entry)
 {
     const std::wstring root = path_verbatim(ledger->root);
-    if (!retry_move(root + entry.aside, root + entry.original, 0, held)) {
+    if (!retry_move(root + entry.aside, root + entry.original, 0, &ledger->held)) {
         print_error(GetLastError(), L"MoveFileExW");
         return false;
     }
@@ -152,7 +152,7 @@ static HANDLE journalfile_open(const std::wstring &path, DWORD disposition)
     // A name whose file is about to be deleted is refused until it is gone.
     const std::wstring verbatim = path_verbatim(path);
     return retry_createfile(verbatim, FILE_APPEND_DATA, FILE_SHARE_READ, disposition, FILE_ATTRIBUTE_NORMAL,
-                            disposition == CREATE_NEW ? retry_heldat({verbatim}) : retry_isheld);
+                            disposition == CREATE_NEW ? retry_heldat(L"", verbatim) : retry_isheld);
 }
 
 /// Writes the whole text of a journal into its new file at once, and has it on the disk.
@@ -164,9 +164,11 @@ static bool journalfile_fill(HANDLE file, const journal_t &content)
     return WriteFile(file, text.data(), size, &written, nullptr) && written == size && FlushFileBuffers(file);
 }
 
-static bool journalfile_remove(const std::wstring &path)
+static bool journalfile_remove(const std::wstring &path, retryheld_t *held = nullptr)
 {
-    return retry_step(path, [&] { return DeleteFileW(path_verbatim(path).c_str()); }) || path_ismissing(path);
+    return retry_step(
+               path, [&] { return DeleteFileW(path_verbatim(path).c_str()); }, retry_isheld, held) ||
+           path_ismissing(path);
 }
 
 /// What the bytes of an earlier run's journal list; nothing, and the log says why, when they are no journal.
@@ -253,14 +255,14 @@ uint32_t ledger_rewrite(ledger_t *ledger, const journal_t &content, bool reopen)
     closehandle_log(file, L"ledger_rewrite", L"file");
     ledger_close(ledger);
     if (filled && retry_move(path_verbatim(temporary), path_verbatim(path),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, &ledger->held))
         return reopen ? ledger_open(ledger) : ERROR_SUCCESS;
     if (!filled)
         SetLastError(fill_error);
     const uint32_t error =
         journal_failed("ledger_rewrite", filled ? L"MoveFileExW" : L"WriteFile", "replace", path);
     // The old journal names it, should it stay.
-    journalfile_remove(temporary);
+    journalfile_remove(temporary, &ledger->held);
     return error;
 }
 
@@ -273,7 +275,7 @@ void ledger_close(ledger_t *ledger)
 bool ledger_remove(ledger_t *ledger)
 {
     ledger_close(ledger);
-    if (journalfile_remove(ledger_journalpath(ledger)))
+    if (journalfile_remove(ledger_journalpath(ledger), &ledger->held))
         return true;
     journal_failed("ledger_remove", L"DeleteFileW", "remove", ledger_journalpath(ledger));
     return false;

@@ -34,6 +34,10 @@ struct ledger_t {
     /// What an earlier run left and could not be undone on entering: it goes at the clean-up, also with
     /// `keep`, unless this run writes it anew.
     ownedpaths_t leftover;
+
+    /// What another program held there for longer than a step waits, the journal included: the run waits
+    /// for none of it, nor for a folder above it, again. The work folder's own steps use it too.
+    retryheld_t held;
 };
 
 /// The key of a path below the folder, in the tables and in the journal alike: Windows tells names apart
@@ -59,18 +63,17 @@ void ledger_setdisplaced(ledger_t *ledger, std::vector<displaced_t> displaced);
 
 // The steps. A record that cannot be written is logged. Records that come before a move are on the disk
 // before the move is, so that the journal tells the truth even after a power cut; what is only created, in a
-// place that was free, can at worst be left behind.
+// place that was free, can at worst be left behind. A move waits for another program that holds what it
+// moves, as `held` allows (foundation/retry.h).
 
 /// The run is about to create the file or folder. False when that cannot be noted: then it must not.
 [[nodiscard]] bool ledger_made(ledger_t *ledger, const std::wstring &relative);
 
 /// Moves `original`, as it is named on disk, to `aside`, out of the way of `relative`, which the run is then
 /// about to write. False, and nothing is moved, when that cannot be noted; false, and the log says why, when
-/// it cannot be moved. The move waits for another program that holds it, unless `held` says that it did so
-/// before (foundation/retry.h).
+/// it cannot be moved.
 [[nodiscard]] bool ledger_moveaside(ledger_t *ledger, const std::wstring &relative,
-                                    const std::wstring &original, const std::wstring &aside,
-                                    retryheld_t *held);
+                                    const std::wstring &original, const std::wstring &aside);
 
 /// What the run made there is no longer its own, with everything below it: the tables forget it at once,
 /// and the record spells it as the record that made it, so that any reader matches the two, whatever its
@@ -80,8 +83,7 @@ void ledger_setdisplaced(ledger_t *ledger, std::vector<displaced_t> displaced);
 
 /// Moves what waits under another name back under its own, which is free, and notes that it is back; the
 /// caller then leaves it out of ledger_setdisplaced. False, and the log says why, when it cannot be moved.
-/// The move waits as ledger_moveaside's does.
-[[nodiscard]] bool ledger_moveback(ledger_t *ledger, const displaced_t &entry, retryheld_t *held);
+[[nodiscard]] bool ledger_moveback(ledger_t *ledger, const displaced_t &entry);
 
 /// What an earlier run left, under that key, this run now writes anew: it is no longer left over.
 void ledger_reclaim(ledger_t *ledger, const std::wstring &key);
@@ -90,8 +92,8 @@ void ledger_reclaim(ledger_t *ledger, const std::wstring &key);
 /// The tables still list it, and what they list is looked at again before the journal is settled.
 void ledger_gone(ledger_t *ledger, const std::wstring &relative);
 
-// The journal itself. Each step waits a little for another program that holds it (foundation/retry.h), and
-// the log says why one fails.
+// The journal itself. Each step waits a little for another program that holds it (foundation/retry.h), as
+// `held` allows where there is a ledger, and the log says why one fails.
 
 /// The journal that an earlier run left, as it is to be acted on: nothing when there is none, or when it is
 /// one that a run killed as it began left, which is then removed (the error when it cannot be). The error,

@@ -196,7 +196,7 @@ static uint32_t unpack_copyfile(unpacker_t *unpacker, const job_t *job, const st
     // What was copied from a disc before is read-only.
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     const auto copy = [&] { return CopyFileW(source.c_str(), target.c_str(), FALSE); };
-    if (retry_step(target, copy, retry_isheld))
+    if (retry_step(target, copy, retry_isheld, &unpacker->folder.ledger.held))
         return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     print_error(error, L"CopyFileW");

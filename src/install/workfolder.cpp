@@ -165,8 +165,12 @@ static removal_t tree_remove(const std::wstring &path, const keptfolders_t *kept
     const auto remove = [&] {
         return is_folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
     };
+    const bool known = retry_outlasted(held, path);
     if (retry_step(path, remove, passes, held))
         return REMOVAL_DONE;
+    // The log has named what is still held already.
+    if (known && passes(GetLastError()))
+        return REMOVAL_FAILED;
     print_error(GetLastError(), is_folder ? L"RemoveDirectoryW" : L"DeleteFileW");
     log_err("ERROR in tree_remove(): cannot remove '%ws'\n", path_plain(path).c_str());
     return REMOVAL_FAILED;
@@ -206,7 +210,7 @@ static bool workfolder_displace(workfolder_t *folder, const std::wstring &relati
         }
         aside += ASIDE_ENDING;
     }
-    return ledger_moveaside(&folder->ledger, relative, original, aside, &folder->held);
+    return ledger_moveaside(&folder->ledger, relative, original, aside);
 }
 
 /// Opens what waits under another name so that, until the handle is closed, it can be moved and nobody
@@ -249,7 +253,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
         return false;
     }
     // Nothing of the run's goes before what is to come back can be moved.
-    HANDLE holding = aside_hold(folder->root + entry.aside, &folder->held);
+    HANDLE holding = aside_hold(folder->root + entry.aside, &folder->ledger.held);
     if (!holding)
         return false;
     const scopeguard_t release([&] { CloseHandle(holding); });
@@ -258,7 +262,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
     for (const std::wstring &ours : places) {
         if (!ledger_isours(&folder->ledger, ours) || path_state(folder->root, ours) != ENTRY_EXACT)
             continue;
-        if (tree_remove(root + ours, kept, &folder->held) != REMOVAL_DONE ||
+        if (tree_remove(root + ours, kept, &folder->ledger.held) != REMOVAL_DONE ||
             path_state(folder->root, ours) != ENTRY_ABSENT) {
             log_err("ERROR in workfolder_putback(): cannot remove '%ws'\n", (folder->root + ours).c_str());
             return false;
@@ -273,7 +277,7 @@ static bool workfolder_putback(workfolder_t *folder, const displaced_t &entry, c
                 (folder->root + entry.original).c_str(), (folder->root + entry.aside).c_str());
         return false;
     }
-    return ledger_moveback(&folder->ledger, entry, &folder->held);
+    return ledger_moveback(&folder->ledger, entry);
 }
 
 static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, const keptfolders_t *kept)
@@ -331,7 +335,7 @@ static void workfolder_removeall(workfolder_t *folder, const ownedpaths_t &made,
                 holding.push_back(relative);
                 continue;
             }
-            tree_remove(root + relative, kept, &folder->held);
+            tree_remove(root + relative, kept, &folder->ledger.held);
             if (path_state(folder->root, relative) != ENTRY_ABSENT)
                 continue;
         }
@@ -433,8 +437,8 @@ static uint32_t workfolder_recover(workfolder_t *folder, const keptfolders_t *ke
     earlier.inherited = folder->inherited;
     earlier.ledger = ledger_of(folder->root, *journal);
     // What outlasts its wait now is not waited for again at the clean-up.
-    earlier.held = std::move(folder->held);
-    const scopeguard_t carry([&] { folder->held = std::move(earlier.held); });
+    earlier.ledger.held = std::move(folder->ledger.held);
+    const scopeguard_t carry([&] { folder->ledger.held = std::move(earlier.ledger.held); });
     // What is undone is noted as it goes, so that a run that is killed meanwhile leaves a true journal.
     if (const uint32_t error = ledger_open(&earlier.ledger))
         return error;
@@ -543,7 +547,7 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
     }
     if (!workfolder_mayreplace(folder, actual))
         return workfolder_displace(folder, relative, actual);
-    file_awaitwritable(folder->root + actual, &folder->held);
+    file_awaitwritable(folder->root + actual, &folder->ledger.held);
     return true;
 }
 
@@ -575,7 +579,7 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             ledger_reclaim(&folder->ledger, ours->first);
             ondisk = ours->second;
             if (last && kind == ENTRY_FILE)
-                file_awaitwritable(folder->root + ondisk, &folder->held);
+                file_awaitwritable(folder->root + ondisk, &folder->ledger.held);
         } else if (const ondisk_t entry = path_find(folder->root + level); entry.unknown) {
             return claim_refuse(folder, level, "cannot be looked at");
         } else if (!entry.found) {
@@ -625,7 +629,7 @@ void workfolder_clean(workfolder_t *folder)
         if (!folder->missing.empty() && !folder_iskept(root, kept.holding)) {
             for (const folderentry_t &entry : folder_list(root)) {
                 if (ledger_key(entry.name) != ledger_key(JOURNAL_NAME))
-                    tree_remove(root + entry.name, &kept, &folder->held);
+                    tree_remove(root + entry.name, &kept, &folder->ledger.held);
             }
         }
         workfolder_removeall(folder, folder->ledger.written, &kept);

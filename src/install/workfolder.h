@@ -47,8 +47,6 @@ struct workfolder_t {
 
     /// What the run owns there, and its journal.
     ledger_t ledger;
-    /// What another program held there for longer than a step waits: the run waits for none of it again.
-    retryheld_t held;
     /// The earlier run created the folder itself, which goes when it is empty. What it created above stays:
     /// the journal, which says so, is anybody's to write.
     bool inherited;

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 static const testinf_t driver = {.ids = {"EXAMPLE\\D0_0001"}, .folder = "drv0\\", .name = "d0.inf"};
@@ -391,10 +392,30 @@ static int count_waits(const std::string &log)
     return waits;
 }
 
+/// A line of the log, by how it begins and ends.
+struct logline_t {
+    std::string_view begins;
+    std::string_view ends;
+};
+
+static bool log_hasline(const std::string &log, const logline_t &line)
+{
+    for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view text = std::string_view(log).substr(start, end - start);
+        if (text.starts_with(line.begins) && text.ends_with(line.ends))
+            return true;
+    }
+    return false;
+}
+
 TEST_CASE("the run waits once for each file that another program holds, and for nothing that no wait mends")
 {
     // Below the driver's folder, in folders of their own.
     const std::wstring deep[] = {L"drv0\\a\\b\\c\\f0.bin", L"drv0\\a\\b\\d\\f1.bin"};
+    constexpr std::string_view WAITS = "Waiting for another program to let go of '";
+    constexpr std::string_view UNREMOVED = "ERROR in tree_remove(): cannot remove '";
+    constexpr std::string_view UNMOVED = "ERROR in ledger_moveaside(): cannot move '";
+    constexpr std::string_view LEFT = "ERROR in workfolder_clean(): '";
     const struct {
         const char *what;
         std::vector<std::wstring> held; ///< Below TEMP's QVR.
@@ -402,7 +423,7 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
         holding_t holding;
         int waits;
         uint32_t exitcode;
-        const char *told; ///< In the log.
+        std::vector<logline_t> told;
     } cases[] = {
         {"a scanner reads the user's INF while it waits under its other name",
          {L"drv0\\d0.inf.kfwold"},
@@ -410,14 +431,14 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
          HOLD_MOMENT,
          1,
          1,
-         "d0.inf.kfwold'\n"},
+         {{WAITS, "QVR\\drv0\\d0.inf.kfwold'"}}},
         {"an indexer reads the journal as the run writes it",
          {L"kfw.journal"},
          FILE_SHARE_READ | FILE_SHARE_WRITE,
          HOLD_MOMENT,
          1,
          1,
-         "kfw.journal'\n"},
+         {{WAITS, "QVR\\kfw.journal'"}}},
         // Each level above them would otherwise go down to them again, and wait again.
         {"two of the run's files, four folders down, are read through the clean-up",
          {deep[0], deep[1]},
@@ -425,7 +446,9 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
          HOLD_THROUGH,
          2,
          1,
-         "for the next run"},
+         {{UNREMOVED, "QVR\\drv0\\a\\b\\c\\f0.bin'"},
+          {UNREMOVED, "QVR\\drv0\\a\\b\\d\\f1.bin'"},
+          {LEFT, " in all)"}}},
         // Their deletion waits until they are let go of, and keeps their folders from going.
         {"the same files are held with delete sharing",
          {deep[0], deep[1]},
@@ -433,21 +456,23 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
          HOLD_THROUGH,
          2,
          1,
-         "for the next run"},
+         {{UNREMOVED, "QVR\\drv0\\a\\b\\c'"}, {UNREMOVED, "QVR\\drv0\\a\\b\\d'"}, {LEFT, " in all)"}}},
         {"the user's INF is held for the whole run",
          {L"drv0\\d0.inf"},
          FILE_SHARE_READ,
          HOLD_WHOLE,
          1,
          0x80010000,
-         "ERROR with MoveFileExW:[32]"},
+         {{"ERROR with MoveFileExW:[32]", ""}, {UNMOVED, "QVR\\drv0\\d0.inf' out of the way"}}},
         {"the user's drv0 may not be changed",
          {},
          0,
          HOLD_NONE,
          0,
          0x80010000,
-         "forbid the move, which no wait mends"},
+         {{"ERROR in retry_move(): the rights on '", "forbid the move, which no wait mends"},
+          {"ERROR with MoveFileExW:[5]", ""},
+          {UNMOVED, "' out of the way"}}},
     };
     for (const auto &[what, held, sharing, holding, waits, exitcode, told] : cases) {
         INFO(std::string(what));
@@ -499,7 +524,8 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
         locked.reset();
         const std::string log = program_log(L"logs\\run");
         CHECK_MESSAGE(count_waits(log) == waits, log);
-        CHECK_MESSAGE(contains(log, told), log);
+        for (const logline_t &line : told)
+            CHECK_MESSAGE(log_hasline(log, line), line.begins, "...", line.ends);
 
         // What stayed is listed for the next run, which leaves nothing of either.
         if (holding == HOLD_THROUGH) {

@@ -107,20 +107,27 @@ TEST_CASE("a file that another program holds is told from a refusal that no wait
         const wchar_t *holder; ///< Opened for reading with `sharing`, if any.
         DWORD sharing;
         const wchar_t *probed;
+        heldas_t as;
         bool held;
     } cases[] = {
-        {L"file", FILE_SHARE_READ, L"file", true},
-        {L"file", ALL, L"file", false},
-        {L"folder\\inside\\file", FILE_SHARE_READ, L"folder", true},
-        {nullptr, 0, L"folder", false},
-        {nullptr, 0, L"readonly", false},
-        {nullptr, 0, L"missing", false},
+        {L"file", FILE_SHARE_READ, L"file", HELD_MOVED, true},
+        // Windows renames a file that is shared for deletion, but replaces none that is open.
+        {L"file", ALL, L"file", HELD_MOVED, false},
+        {L"file", ALL, L"file", HELD_TAKEN, true},
+        // Nor does it move a folder while anything in it is open.
+        {L"folder\\inside\\file", ALL, L"folder", HELD_MOVED, true},
+        {L"folder\\inside", ALL, L"folder", HELD_MOVED, true},
+        {nullptr, 0, L"folder", HELD_MOVED, false},
+        {nullptr, 0, L"readonly", HELD_TAKEN, false},
+        {nullptr, 0, L"missing", HELD_TAKEN, false},
     };
-    for (const auto &[holder, sharing, probed, held] : cases) {
-        INFO(text_narrow(probed));
-        HANDLE file = holder ? CreateFileW(holder, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr)
+    for (const auto &[holder, sharing, probed, as, held] : cases) {
+        INFO(text_narrow(holder ? holder : L"nothing"), " held, ", text_narrow(probed), " probed as ",
+             int(as));
+        HANDLE file = holder ? CreateFileW(holder, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr)
                              : INVALID_HANDLE_VALUE;
-        CHECK(retry_seenheld(probed) == held);
+        CHECK(retry_seenheld(probed, as) == held);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
@@ -151,11 +158,12 @@ TEST_CASE("a step on what outlasted its wait once, or on a folder above it, is t
         CHECK(GetLastError() == ERROR_SHARING_VIOLATION);
         CHECK(tries == 1);
     }
-    // A neighbour still waits.
+    // A neighbour still waits, though its name begins the same.
     tries = 0;
-    CHECK_FALSE(retry_step(L"C:\\QVR\\drv1", step, retry_isheld, &held));
-    CHECK(tries > 1);
-    CHECK(logcapture_take(&capture) == "Waiting for another program to let go of 'C:\\QVR\\drv1'\n");
+    const auto second = [&] { return step() || tries == 2; };
+    CHECK(retry_step(L"C:\\QVR\\drv", second, retry_isheld, &held));
+    CHECK(tries == 2);
+    CHECK(logcapture_take(&capture) == "Waiting for another program to let go of 'C:\\QVR\\drv'\n");
 }
 
 TEST_CASE("a write-protected drive is told by any spelling of a path, and only that drive")

@@ -90,32 +90,37 @@ static bool folder_takesentries(const std::wstring &folder)
     return true;
 }
 
-/// Starts the host's chattr, which Wine runs as a host program, and waits until the folder shows its change:
-/// Wine gives no handle that tells when such a program has ended, nor its exit code.
-static bool host_chattr(const char *change, const std::wstring &folder, const std::string &host)
+/// Starts the host's shell with the command, which Wine runs as a host program, and waits until the folder
+/// takes entries as `takes` says: Wine gives no handle that tells when such a program has ended.
+static bool host_change(const std::string &command, const std::wstring &folder, bool takes)
 {
-    const std::string command = std::string("chattr ") + change + " " + host;
     std::wstring line(command.size(), L'\0');
     line.resize(MultiByteToWideChar(CP_UTF8, 0, command.data(), command.size(), line.data(), line.size()));
+    line = L"sh -c \"" + line + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    const bool locking = change[0] == '+';
-    return wait_until([&] { return folder_takesentries(folder) != locking; }, 10'000);
+    return wait_until([&] { return folder_takesentries(folder) == takes; }, 10'000);
 }
 
 testimmutable_t::testimmutable_t(const std::wstring &path) : folder(path), host(drive_hostpath(path))
 {
-    REQUIRE(host.find_first_of(" \"") == std::string::npos);
-    REQUIRE_MESSAGE(host_chattr("+i", folder, host), "the host did not make ", host, " immutable");
+    REQUIRE(host.find_first_of(" \"'$`\\") == std::string::npos);
+    // The root of the host may write anywhere, but for the immutable flag; anyone else is kept out by the
+    // folder's own permissions.
+    REQUIRE_MESSAGE(
+        host_change("chattr +i " + host + " 2>/dev/null; chmod a-w " + host + " 2>/dev/null", folder, false),
+        "the host did not make ", host, " unchangeable");
 }
 
 testimmutable_t::~testimmutable_t()
 {
-    CHECK_MESSAGE(host_chattr("-i", folder, host), "the host left ", host, " immutable");
+    CHECK_MESSAGE(
+        host_change("chattr -i " + host + " 2>/dev/null; chmod u+w " + host + " 2>/dev/null", folder, true),
+        "the host left ", host, " unchangeable");
 }

@@ -24,7 +24,7 @@ struct testdrive_t {
 [[nodiscard]] std::wstring drive_hostspelling(const std::wstring &path);
 
 /// While it lives, nobody can add, rename or remove an entry of the folder, administrators included: the host
-/// marks it immutable, which takes the host's root.
+/// marks it immutable where the tests run as its root, and takes the write permission away otherwise.
 struct testimmutable_t {
     explicit testimmutable_t(const std::wstring &folder);
     ~testimmutable_t();
