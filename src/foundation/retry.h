@@ -7,7 +7,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 
 /// How long a step is taken again, at most, before its failure stands.
 constexpr DWORD RETRY_MS = 4000;
