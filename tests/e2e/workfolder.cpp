@@ -382,16 +382,6 @@ enum holding_t {
     HOLD_NONE,    ///< Nobody holds anything, but the user's drv0 may not be changed.
 };
 
-/// Counts the lines that say the run waits for a file.
-static int count_waits(const std::string &log)
-{
-    int waits = 0;
-    for (size_t at = 0;
-         (at = log.find("Waiting for another program to let go of '", at)) != std::string::npos; at++)
-        waits++;
-    return waits;
-}
-
 /// A line of the log, by how it begins and ends.
 struct logline_t {
     std::string_view begins;
@@ -513,7 +503,7 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
             }
             if (holding == HOLD_MOMENT) {
                 const auto says = [&] {
-                    return count_waits(program_log(L"logs\\run")) > 0 || !program_isrunning(&run);
+                    return count_of(program_log(L"logs\\run"), WAITS) > 0 || !program_isrunning(&run);
                 };
                 CHECK(wait_until(says));
                 letgo();
@@ -523,7 +513,7 @@ TEST_CASE("the run waits once for each file that another program holds, and for 
         letgo();
         locked.reset();
         const std::string log = program_log(L"logs\\run");
-        CHECK_MESSAGE(count_waits(log) == waits, log);
+        CHECK_MESSAGE(count_of(log, WAITS) == waits, log);
         for (const logline_t &line : told)
             CHECK_MESSAGE(log_hasline(log, line), line.begins, "...", line.ends);
 

@@ -108,14 +108,6 @@ static void run_release()
     run_await();
 }
 
-static int count_of(const std::string &text, const std::string &part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        count++;
-    return count;
-}
-
 static const drvitem_t *overall_row()
 {
     return &manager_cur->items[FIXEDITEM_INSTALL];

@@ -22,3 +22,12 @@ struct logcapture_t {
 {
     return text.find(part) != std::string_view::npos;
 }
+
+/// How often `part` begins in the text.
+[[nodiscard]] inline int count_of(std::string_view text, std::string_view part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
