@@ -532,14 +532,14 @@ static void file_awaitwritable(const std::wstring &path, retryheld_t *held)
 }
 
 /// A level of a claim where something stands that the run did not write, under the name that the run
-/// spells. The last level is written over only where everything written may replace what was there.
+/// spells. A folder where a folder is to be is written into. Where everything written may replace what was
+/// there, a file is written over by a file, and nothing is moved aside; elsewhere, what stands there is moved
+/// aside, a file where the path goes on below included, whether or not the archive lists that folder.
 static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &relative,
                                    const std::wstring &actual, DWORD attributes, entrykind_t kind, bool last,
                                    bool *existing)
 {
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (!last && !is_folder)
-        return claim_refuse(folder, actual, "is a file where a folder is to be");
     if (is_folder && (!last || kind == ENTRY_FOLDER)) {
         if (existing)
             *existing = last;
@@ -547,6 +547,8 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
     }
     if (!workfolder_mayreplace(folder, actual))
         return workfolder_displace(folder, relative, actual);
+    if (!last && !is_folder)
+        return claim_refuse(folder, actual, "is a file where a folder is to be");
     file_awaitwritable(folder->root + actual, &folder->ledger.held);
     return true;
 }
@@ -603,7 +605,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
             } else {
                 if (!workfolder_claimtheirs(folder, level, actual, entry.attributes, kind, last, existing))
                     return false;
-                ondisk = actual;
+                // What was moved aside leaves the place to the run, under the name that it spells.
+                ondisk = ledger_isours(&folder->ledger, level) ? level : actual;
             }
         }
         if (last)

@@ -165,6 +165,17 @@ static void set_writetime(const std::wstring &folder, FILETIME time)
     CloseHandle(handle);
 }
 
+/// A run that installs the archive's driver, with -keeptempfiles where `keep`.
+static void run_installing(bool keep, const launch_t &launch)
+{
+    std::vector<std::wstring> arguments = run_arguments(L"run");
+    if (keep)
+        arguments.push_back(L"-keeptempfiles");
+    const outcome_t outcome = program_run(arguments, launch);
+    CHECK_MESSAGE(outcome.exitcode == 1, program_log(L"logs\\run"));
+    CHECK(fakenewdev_inf(32, 0) == testinf_text(driver));
+}
+
 TEST_CASE("an archive that asks for deletions, a folder where it has a file, and a short name change nothing "
           "of the user's")
 {
@@ -198,12 +209,7 @@ TEST_CASE("an archive that asks for deletions, a folder where it has a file, and
                     .exitcode == 0);
         const FILETIME before = filetime_of(L"temp\\QVR\\drv0");
 
-        std::vector<std::wstring> arguments = run_arguments(L"run");
-        if (keep)
-            arguments.push_back(L"-keeptempfiles");
-        const outcome_t outcome = program_run(arguments, launch);
-        CHECK_MESSAGE(outcome.exitcode == 1, program_log(L"logs\\run"));
-        CHECK(fakenewdev_inf(32, 0) == testinf_text(driver));
+        run_installing(keep, launch);
 
         tree_t left = tree_of(L"temp\\QVR");
         for (const auto &[path, content] : mine)
@@ -216,6 +222,37 @@ TEST_CASE("an archive that asks for deletions, a folder where it has a file, and
         CHECK_FALSE(system);
         const FILETIME after = filetime_of(L"temp\\QVR\\drv0");
         CHECK(CompareFileTime(&before, &after) <= 0);
+    }
+}
+
+TEST_CASE("a file of the user's where the archive has a folder waits aside, whether or not the archive lists "
+          "the folder")
+{
+    const tree_t mine = {{L"drv0", "the user's file"}};
+    for (const bool listed : {true, false}) {
+        for (const bool keep : {false, true}) {
+            CAPTURE(listed);
+            CAPTURE(keep);
+            const workspace_t workspace;
+            const launch_t launch = fakenewdev_launch();
+            lay_tree(L"temp\\QVR", mine);
+            lay_driverfiles();
+            // Named by a pattern that no folder matches, the files go in without an entry for drv0.
+            std::vector<std::wstring> command = {L"-7z", L"a", L"drivers\\d0.7z"};
+            if (listed)
+                command.push_back(L".\\packed\\*");
+            else
+                command.insert(command.end(), {L"-r", L".\\packed\\d0*"});
+            REQUIRE(program_run(command).exitcode == 0);
+            REQUIRE(contains(program_run({L"-7z", L"l", L"drivers\\d0.7z"}).output,
+                             listed ? "3 files, 1 folders" : "3 files\n"));
+
+            run_installing(keep, launch);
+            // With -keeptempfiles the run's helper stays, but not its drv0 in the place of the user's file.
+            tree_t left = tree_of(L"temp\\QVR");
+            CHECK(left.erase(L"install64.exe") == size_t(keep));
+            CHECK(left == mine);
+        }
     }
 }
 
