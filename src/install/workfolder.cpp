@@ -540,14 +540,18 @@ static bool workfolder_claimtheirs(workfolder_t *folder, const std::wstring &rel
                                    bool *existing)
 {
     const bool is_folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (is_folder && (!last || kind == ENTRY_FOLDER)) {
+    const bool folder_wanted = !last || kind == ENTRY_FOLDER;
+    if (is_folder && folder_wanted) {
         if (existing)
             *existing = last;
         return true;
     }
     if (!workfolder_mayreplace(folder, actual))
         return workfolder_displace(folder, relative, actual);
-    if (!last && !is_folder)
+    // The archiver would remove an empty folder to write a file in its place.
+    if (is_folder)
+        return claim_refuse(folder, actual, "is a folder where a file is to be");
+    if (folder_wanted)
         return claim_refuse(folder, actual, "is a file where a folder is to be");
     file_awaitwritable(folder->root + actual, &folder->ledger.held);
     return true;

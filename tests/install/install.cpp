@@ -473,11 +473,20 @@ TEST_CASE("extracting writes the folders of archives and of loose drivers, and i
 
 TEST_CASE("what could not be extracted stays in the list")
 {
-    const installbed_t bed(L"AB", {loose_pack({inf_for('B', "usb\\")}), {L"1.7z", {inf_for('A', "net\\")}}});
+    const testpack_t first = {L"1.7z", {inf_for('A', "net\\")}}, second = {L"2.7z", {inf_for('C', "snd\\")}};
+    const installbed_t bed(L"ABC", {loose_pack({inf_for('B', "usb\\")}), first, second});
+    pack_write(first, {{L"net\\driver.sys", "packed"}});
+    pack_write(second, {{L"snd\\driver.sys", "packed"}});
     write_file(L"out\\drivers\\usb", "a file in the folder's way");
+    // A file of the same name is written over, but a folder is never replaced by a file, empty or not.
+    write_file(L"out\\drivers\\net\\driver.sys", "the user's");
+    mkdir_r(L"out\\drivers\\snd\\driver.sys");
     run_whole(INSTALLMODE_EXTRACT, L"out");
     CHECK(world_row(L"A")->status == STR_EXTR_OK);
+    CHECK(read_file(L"out\\drivers\\net\\driver.sys") == "packed");
     CHECK(world_row(L"B")->status == STR_EXTR_FAILED);
+    CHECK(world_row(L"C")->status == STR_EXTR_FAILED);
+    CHECK(folder_exists(L"out\\drivers\\snd\\driver.sys"));
     // Only installations count.
     CHECK(exitcode == 0);
 }
