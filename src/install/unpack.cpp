@@ -138,7 +138,7 @@ static void unpack_tellblocked(const unpacker_t *unpacker)
 
 static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t status)
 {
-    const std::vector<std::wstring> folders = unpack_listfolders(job);
+    std::vector<std::wstring> folders = unpack_listfolders(job);
     unpack_logcommand(unpacker, job, folders);
     job_setstatus(status);
 
@@ -147,6 +147,13 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
         result = unpack_runarchiver(unpacker, job, folders);
         if (result == ARCHIVER_OK)
             break;
+        // The archiver does not say which folder it failed in, and what only a later row needs must not fail
+        // this one: its own folder is extracted again, alone. The later rows are extracted in turn.
+        if (result == ARCHIVER_FATAL && folders.size() > 1) {
+            folders = {job->infdir};
+            unpack_logcommand(unpacker, job, folders);
+            continue;
+        }
         if (result != ARCHIVER_FATAL)
             retries++;
         else if (!unpack_awaitmedium(job, &retries))

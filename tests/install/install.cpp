@@ -473,10 +473,10 @@ TEST_CASE("extracting writes the folders of archives and of loose drivers, and i
 
 TEST_CASE("what could not be extracted stays in the list")
 {
-    const testpack_t first = {L"1.7z", {inf_for('A', "net\\")}}, second = {L"2.7z", {inf_for('C', "snd\\")}};
-    const installbed_t bed(L"ABC", {loose_pack({inf_for('B', "usb\\")}), first, second});
-    pack_write(first, {{L"net\\driver.sys", "packed"}});
-    pack_write(second, {{L"snd\\driver.sys", "packed"}});
+    // What stands in the way of C's driver does not keep A's, from the same archive, from being extracted.
+    const testpack_t pack = {L"1.7z", {inf_for('A', "net\\"), inf_for('C', "snd\\")}};
+    const installbed_t bed(L"ABC", {loose_pack({inf_for('B', "usb\\")}), pack});
+    pack_write(pack, {{L"net\\driver.sys", "packed"}, {L"snd\\driver.sys", "packed"}});
     write_file(L"out\\drivers\\usb", "a file in the folder's way");
     // A file of the same name is written over, but a folder is never replaced by a file, empty or not.
     write_file(L"out\\drivers\\net\\driver.sys", "the user's");
