@@ -48,8 +48,7 @@ uint32_t archiver_runtext(std::wstring_view command)
     return archiver_run(arguments);
 }
 
-/// The archiver can select neither the root nor a path that begins with a backslash.
-static bool folder_isselectable(const std::wstring &folder)
+bool archiver_isselectable(const std::wstring &folder)
 {
     return !folder.empty() && folder.front() != L'\\';
 }
@@ -60,7 +59,7 @@ uint32_t archiver_extract(const std::wstring &archive, std::span<const std::wstr
     std::vector<std::wstring> arguments(std::begin(extract_options), std::end(extract_options));
     // After "--", no name is read as a switch or a list file.
     arguments.insert(arguments.end(), {L"-o" + destination, L"--", archive});
-    if (std::ranges::all_of(folders, folder_isselectable))
+    if (std::ranges::all_of(folders, archiver_isselectable))
         arguments.insert(arguments.end(), folders.begin(), folders.end());
     return archiver_run(arguments, hooks);
 }

@@ -49,7 +49,12 @@ struct archiverhooks_t {
 /// escapes a quote, so a quoted folder may end in one.
 [[nodiscard]] uint32_t archiver_runtext(std::wstring_view command);
 
+/// Whether the archiver can select the folder of an archive: neither the root nor a path that begins with a
+/// backslash.
+[[nodiscard]] bool archiver_isselectable(const std::wstring &folder);
+
 /// Extracts folders of a 7z archive, each with all that is below it; an empty one stands for the whole
-/// archive. Every name is taken literally, no link is created and nothing is asked on the console.
+/// archive, and so does any that cannot be selected. Every name is taken literally, no link is created and
+/// nothing is asked on the console.
 [[nodiscard]] uint32_t archiver_extract(const std::wstring &archive, std::span<const std::wstring> folders,
                                         const std::wstring &destination, const archiverhooks_t &hooks = {});

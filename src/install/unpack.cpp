@@ -31,28 +31,44 @@ static std::wstring extraction_key(const std::wstring &relative)
 
 static void extraction_begin(unpacker_t *unpacker, const job_t *job)
 {
-    unpacker->history.push_back({.pack = job_getpackpath(job), .written = {}, .complete = false});
+    unpacker->history.push_back(
+        {.pack = job_getpackpath(job), .written = {}, .refused = {}, .complete = false});
 }
 
 static archiverclaim_t extraction_claim(unpacker_t *unpacker, const std::wstring &relative, entrykind_t kind)
 {
-    unpacker->history.back().written.insert(extraction_key(relative));
+    extraction_t *current = &unpacker->history.back();
+    current->written.insert(extraction_key(relative));
     bool existing = false;
-    if (!workfolder_claim(&unpacker->folder, relative, kind, &existing))
+    if (!workfolder_claim(&unpacker->folder, relative, kind, &existing)) {
+        current->refused.insert(extraction_key(relative));
         return ARCHIVER_CLAIM_REFUSED;
+    }
     return existing ? ARCHIVER_CLAIM_EXISTING : ARCHIVER_CLAIM_NEW;
 }
 
-/// Whether the last extraction that wrote into the job's folder was a complete one, of the job's pack.
-/// That an INF of the right name is there says nothing: it may be a leftover, or another pack's.
+/// Whether any of the keys names what lies in the folder, given by its key with a closing backslash, the
+/// folder itself or one above it: what was written there holds, or replaced, the folder's files.
+static bool keys_reach(const std::set<std::wstring> &keys, const std::wstring &folder)
+{
+    const auto first = keys.lower_bound(folder);
+    if (first != keys.end() && first->starts_with(folder))
+        return true;
+    for (size_t end = folder.find(L'\\'); end != std::wstring::npos; end = folder.find(L'\\', end + 1)) {
+        if (keys.contains(folder.substr(0, end)))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the last extraction that wrote into the job's folder, or in its place, was a complete one, of the
+/// job's pack. That an INF of the right name is there says nothing: it may be a leftover, another pack's, or
+/// the user's, which a short name leads to once it is back.
 static bool unpack_isdone(const unpacker_t *unpacker, const job_t *job)
 {
     const std::wstring folder = extraction_key(job->infdir);
-    const auto last =
-        std::find_if(unpacker->history.rbegin(), unpacker->history.rend(), [&](const auto &past) {
-            const auto first = past.written.lower_bound(folder);
-            return first != past.written.end() && first->starts_with(folder);
-        });
+    const auto last = std::find_if(unpacker->history.rbegin(), unpacker->history.rend(),
+                                   [&](const auto &past) { return keys_reach(past.written, folder); });
     return last != unpacker->history.rend() && last->complete && last->pack == job_getpackpath(job) &&
            last->written.contains(extraction_key(job->infdir + job->infname)) &&
            file_exists(job_getinfpath(job, path_parent(unpacker->folder.root)));
@@ -136,6 +152,14 @@ static void unpack_tellblocked(const unpacker_t *unpacker)
                 unpacker->folder.path.c_str());
 }
 
+/// Whether the job's folder can be extracted alone, and nothing in it, nor in its place, was refused by the
+/// last run of the archiver.
+static bool unpack_mayrunalone(const unpacker_t *unpacker, const job_t *job)
+{
+    return archiver_isselectable(job->infdir) &&
+           !keys_reach(unpacker->history.back().refused, extraction_key(job->infdir));
+}
+
 static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t status)
 {
     std::vector<std::wstring> folders = unpack_listfolders(job);
@@ -148,8 +172,9 @@ static uint32_t unpack_archive(unpacker_t *unpacker, const job_t *job, int32_t s
         if (result == ARCHIVER_OK)
             break;
         // The archiver does not say which folder it failed in, and what only a later row needs must not fail
-        // this one: its own folder is extracted again, alone. The later rows are extracted in turn.
-        if (result == ARCHIVER_FATAL && folders.size() > 1) {
+        // this one: its own folder is extracted again, alone, unless the failure is known to be its own. The
+        // later rows are extracted in turn.
+        if (result == ARCHIVER_FATAL && folders.size() > 1 && unpack_mayrunalone(unpacker, job)) {
             folders = {job->infdir};
             unpack_logcommand(unpacker, job, folders);
             continue;

@@ -12,6 +12,7 @@
 struct extraction_t {
     std::wstring pack;
     std::set<std::wstring> written; ///< Upper-case paths below the run's folder.
+    std::set<std::wstring> refused; ///< Those of them that could not be claimed.
     bool complete;
 };
 

@@ -288,6 +288,9 @@ static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, co
     for (const displaced_t &entry : std::views::reverse(displaced)) {
         if (workfolder_putback(folder, entry, kept)) {
             restored.push_back(entry.original);
+            // Where the run wrote under the entry's short name, that name now leads to it again.
+            if (!text_equal_nocase(entry.relative, entry.original))
+                restored.push_back(entry.relative);
             continue;
         }
         log_err("ERROR in workfolder_restore(): failed to put back '%ws'\n",

@@ -90,8 +90,9 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
 [[nodiscard]] bool workfolder_claim(workfolder_t *folder, const std::wstring &relative,
                                     entrykind_t kind = ENTRY_FILE, bool *existing = nullptr);
 
-/// Puts back what was moved aside, in place of what the run wrote there, and returns the paths that it went
-/// back to, below the root. What stands in the way and is not the run's keeps it from going back.
+/// Puts back what was moved aside, in place of what the run wrote there, and returns the paths below the root
+/// that it went back to, and those of the short names under which the run wrote in its place. What stands in
+/// the way and is not the run's keeps it from going back.
 std::vector<std::wstring> workfolder_restore(workfolder_t *folder);
 
 /// Restores the folder. Then, without `keep`, removes what the run created, and nothing else: a folder that

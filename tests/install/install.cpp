@@ -416,6 +416,39 @@ TEST_CASE("a loose driver that an archive is extracted over is installed, and le
     }
 }
 
+TEST_CASE("a folder of the user's whose short name an archive uses is not taken for the archive's, once a "
+          "loose driver has put it back")
+{
+    // The short name that the folder gets where it stands alone.
+    std::wstring alias;
+    {
+        const workspace_t elsewhere;
+        mkdir_r(L"longfoldername");
+        wchar_t shortname[MAX_PATH] = L"";
+        REQUIRE(GetShortPathNameW(L"longfoldername", shortname, MAX_PATH));
+        alias = shortname;
+    }
+    REQUIRE(alias != L"longfoldername");
+    const std::string folder = text_narrow(alias) + "\\";
+    const testinf_t a = inf_for('A', folder), c = inf_for('C', folder, "c.inf"),
+                    loose = inf_for('B', "loose\\");
+    testinf_t packed = inf_for('B', "other\\");
+    packed.date = "06/15/2013";
+    const installbed_t bed(L"ABC", {loose_pack({loose}), {L"1.7z", {a, packed, c}}});
+    write_file(L"drivers\\longfoldername\\c.inf", "the user's INF");
+    // B's loose driver, below the one that the archive has for it, is installed between A and C.
+    manager_toggle(manager_cur, world_findrow(L"B", 1));
+    manager_filter(manager_cur, FILTER_DEFAULT);
+    extractdir = L"drivers";
+    flags |= FLAG_EXTRACTDIR;
+    run_whole();
+
+    CHECK(exitcode == 3);
+    CHECK(fakenewdev_inf(32, 1) == testinf_text(loose));
+    CHECK(fakenewdev_inf(32, 2) == testinf_text(c));
+    CHECK(read_file(L"drivers\\longfoldername\\c.inf") == "the user's INF");
+}
+
 TEST_CASE("files that are to be kept stay, but none in the place of one that was there")
 {
     const installbed_t bed(L"A", {{L"1.7z", {inf_for('A', "net\\")}}});
@@ -473,20 +506,26 @@ TEST_CASE("extracting writes the folders of archives and of loose drivers, and i
 
 TEST_CASE("what could not be extracted stays in the list")
 {
-    // What stands in the way of C's driver does not keep A's, from the same archive, from being extracted.
-    const testpack_t pack = {L"1.7z", {inf_for('A', "net\\"), inf_for('C', "snd\\")}};
-    const installbed_t bed(L"ABC", {loose_pack({inf_for('B', "usb\\")}), pack});
+    const testpack_t pack = {L"1.7z", {inf_for('A', "net\\"), inf_for('C', "snd\\"), inf_for('D', "vid\\")}};
+    installbed_t bed(L"ABCD", {loose_pack({inf_for('B', "usb\\")}), pack});
     pack_write(pack, {{L"net\\driver.sys", "packed"}, {L"snd\\driver.sys", "packed"}});
     write_file(L"out\\drivers\\usb", "a file in the folder's way");
-    // A file of the same name is written over, but a folder is never replaced by a file, empty or not.
-    write_file(L"out\\drivers\\net\\driver.sys", "the user's");
-    mkdir_r(L"out\\drivers\\snd\\driver.sys");
+    // A file of the same name is written over, but a folder is never replaced by a file, empty or not, nor a
+    // file by a folder.
+    mkdir_r(L"out\\drivers\\net\\driver.sys");
+    write_file(L"out\\drivers\\snd\\driver.sys", "the user's");
+    write_file(L"out\\drivers\\vid", "the user's");
     run_whole(INSTALLMODE_EXTRACT, L"out");
-    CHECK(world_row(L"A")->status == STR_EXTR_OK);
-    CHECK(read_file(L"out\\drivers\\net\\driver.sys") == "packed");
+    CHECK(world_row(L"A")->status == STR_EXTR_FAILED);
+    CHECK(folder_exists(L"out\\drivers\\net\\driver.sys"));
     CHECK(world_row(L"B")->status == STR_EXTR_FAILED);
-    CHECK(world_row(L"C")->status == STR_EXTR_FAILED);
-    CHECK(folder_exists(L"out\\drivers\\snd\\driver.sys"));
+    CHECK(world_row(L"C")->status == STR_EXTR_OK);
+    CHECK(read_file(L"out\\drivers\\snd\\driver.sys") == "packed");
+    CHECK(world_row(L"D")->status == STR_EXTR_FAILED);
+    CHECK(read_file(L"out\\drivers\\vid") == "the user's");
+    // Each run of the archiver takes the folders of the rows from there on. What D's folder cannot take does
+    // not fail C's, which is extracted again alone, but A's own failure is not repeated.
+    CHECK(count_of(logcapture_take(&bed.log), "Extracting via '") == 4);
     // Only installations count.
     CHECK(exitcode == 0);
 }
