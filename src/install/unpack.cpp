@@ -32,7 +32,7 @@ static std::wstring extraction_key(const std::wstring &relative)
 static void extraction_begin(unpacker_t *unpacker, const job_t *job)
 {
     unpacker->history.push_back(
-        {.pack = job_getpackpath(job), .written = {}, .refused = {}, .complete = false});
+        {.pack = job_getpackpath(job), .written = {}, .refused = {}, .returned = {}, .complete = false});
 }
 
 static archiverclaim_t extraction_claim(unpacker_t *unpacker, const std::wstring &relative, entrykind_t kind)
@@ -47,12 +47,17 @@ static archiverclaim_t extraction_claim(unpacker_t *unpacker, const std::wstring
     return existing ? ARCHIVER_CLAIM_EXISTING : ARCHIVER_CLAIM_NEW;
 }
 
-/// Whether any of the keys names what lies in the folder, given by its key with a closing backslash, the
-/// folder itself or one above it: what was written there holds, or replaced, the folder's files.
-static bool keys_reach(const std::set<std::wstring> &keys, const std::wstring &folder)
+/// Whether any of the keys names what lies in the folder, given by its key with a closing backslash.
+static bool keys_below(const std::set<std::wstring> &keys, const std::wstring &folder)
 {
     const auto first = keys.lower_bound(folder);
-    if (first != keys.end() && first->starts_with(folder))
+    return first != keys.end() && first->starts_with(folder);
+}
+
+/// The same, or the folder itself, or one above it: what happened there reached the folder's files.
+static bool keys_reach(const std::set<std::wstring> &keys, const std::wstring &folder)
+{
+    if (keys_below(keys, folder))
         return true;
     for (size_t end = folder.find(L'\\'); end != std::wstring::npos; end = folder.find(L'\\', end + 1)) {
         if (keys.contains(folder.substr(0, end)))
@@ -61,14 +66,16 @@ static bool keys_reach(const std::set<std::wstring> &keys, const std::wstring &f
     return false;
 }
 
-/// Whether the last extraction that wrote into the job's folder, or in its place, was a complete one, of the
-/// job's pack. That an INF of the right name is there says nothing: it may be a leftover, another pack's, or
-/// the user's, which a short name leads to once it is back.
+/// Whether the last extraction that wrote into the job's folder, or put something back in its place, was a
+/// complete one, of the job's pack. That an INF of the right name is there says nothing: it may be a
+/// leftover, another pack's, or the user's, which a short name leads to once it is back.
 static bool unpack_isdone(const unpacker_t *unpacker, const job_t *job)
 {
     const std::wstring folder = extraction_key(job->infdir);
-    const auto last = std::find_if(unpacker->history.rbegin(), unpacker->history.rend(),
-                                   [&](const auto &past) { return keys_reach(past.written, folder); });
+    const auto last =
+        std::find_if(unpacker->history.rbegin(), unpacker->history.rend(), [&](const auto &past) {
+            return keys_below(past.written, folder) || keys_reach(past.returned, folder);
+        });
     return last != unpacker->history.rend() && last->complete && last->pack == job_getpackpath(job) &&
            last->written.contains(extraction_key(job->infdir + job->infname)) &&
            file_exists(job_getinfpath(job, path_parent(unpacker->folder.root)));
@@ -273,7 +280,7 @@ static uint32_t unpack_uncoverloose(unpacker_t *unpacker, const job_t *job)
 {
     extraction_begin(unpacker, job);
     for (const std::wstring &relative : workfolder_restore(&unpacker->folder))
-        unpacker->history.back().written.insert(extraction_key(relative));
+        unpacker->history.back().returned.insert(extraction_key(relative));
     return unpacker->folder.ledger.displaced.empty() ? unpack_nothing() : ERROR_SHARING_VIOLATION;
 }
 

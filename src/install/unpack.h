@@ -11,8 +11,9 @@
 /// One run of the archiver, or one copy of a loose folder.
 struct extraction_t {
     std::wstring pack;
-    std::set<std::wstring> written; ///< Upper-case paths below the run's folder.
-    std::set<std::wstring> refused; ///< Those of them that could not be claimed.
+    std::set<std::wstring> written;  ///< Upper-case paths below the run's folder.
+    std::set<std::wstring> refused;  ///< Those of them that could not be claimed.
+    std::set<std::wstring> returned; ///< Where what was moved aside went back, or was to, in the same form.
     bool complete;
 };
 

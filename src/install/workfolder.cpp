@@ -286,13 +286,14 @@ static std::vector<std::wstring> workfolder_restorewith(workfolder_t *folder, co
     std::vector<displaced_t> waiting;
     std::vector<std::wstring> restored;
     for (const displaced_t &entry : std::views::reverse(displaced)) {
-        if (workfolder_putback(folder, entry, kept)) {
-            restored.push_back(entry.original);
-            // Where the run wrote under the entry's short name, that name now leads to it again.
-            if (!text_equal_nocase(entry.relative, entry.original))
-                restored.push_back(entry.relative);
+        // Even where it does not go back, what the run wrote in its place may have gone in part. Where the
+        // run wrote under the entry's short name, and does not keep that beside it, the name leads to it
+        // again.
+        restored.push_back(entry.original);
+        if (!folder->keep && !text_equal_nocase(entry.relative, entry.original))
+            restored.push_back(entry.relative);
+        if (workfolder_putback(folder, entry, kept))
             continue;
-        }
         log_err("ERROR in workfolder_restore(): failed to put back '%ws'\n",
                 (folder->root + entry.aside).c_str());
         waiting.push_back(entry);
@@ -602,6 +603,8 @@ bool workfolder_claim(workfolder_t *folder, const std::wstring &relative, entryk
                 if (last && ondisk_islink(&entry))
                     return claim_refuse(folder, actual, "has become a link");
                 ondisk = alias->second;
+                if (last && kind == ENTRY_FILE)
+                    file_awaitwritable(folder->root + ondisk, &folder->ledger.held);
             } else if (ondisk_islink(&entry)) {
                 return claim_refuse(folder, actual, "is a link");
             } else if (!text_equal_nocase(entry.name, name)) {

@@ -91,8 +91,8 @@ void workfolder_spare(workfolder_t *folder, const std::wstring &other);
                                     entrykind_t kind = ENTRY_FILE, bool *existing = nullptr);
 
 /// Puts back what was moved aside, in place of what the run wrote there, and returns the paths below the root
-/// that it went back to, and those of the short names under which the run wrote in its place. What stands in
-/// the way and is not the run's keeps it from going back.
+/// where it did so, or tried to, with those of the short names under which the run wrote in its place unless
+/// that stays beside it. What stands in the way and is not the run's keeps it from going back.
 std::vector<std::wstring> workfolder_restore(workfolder_t *folder);
 
 /// Restores the folder. Then, without `keep`, removes what the run created, and nothing else: a folder that

@@ -510,10 +510,11 @@ TEST_CASE("what could not be extracted stays in the list")
     installbed_t bed(L"ABCD", {loose_pack({inf_for('B', "usb\\")}), pack});
     pack_write(pack, {{L"net\\driver.sys", "packed"}, {L"snd\\driver.sys", "packed"}});
     write_file(L"out\\drivers\\usb", "a file in the folder's way");
-    // A file of the same name is written over, but a folder is never replaced by a file, empty or not, nor a
-    // file by a folder.
+    // A file of the same name is written over, read-only or not, but a folder is never replaced by a file,
+    // empty or not, nor a file by a folder.
     mkdir_r(L"out\\drivers\\net\\driver.sys");
     write_file(L"out\\drivers\\snd\\driver.sys", "the user's");
+    REQUIRE(SetFileAttributesW(L"out\\drivers\\snd\\driver.sys", FILE_ATTRIBUTE_READONLY));
     write_file(L"out\\drivers\\vid", "the user's");
     run_whole(INSTALLMODE_EXTRACT, L"out");
     CHECK(world_row(L"A")->status == STR_EXTR_FAILED);
