@@ -38,10 +38,11 @@ static void extraction_begin(unpacker_t *unpacker, const job_t *job)
 static archiverclaim_t extraction_claim(unpacker_t *unpacker, const std::wstring &relative, entrykind_t kind)
 {
     extraction_t *current = &unpacker->history.back();
-    current->written.insert(extraction_key(relative));
+    const std::wstring key = extraction_key(relative);
+    current->written.insert(key);
     bool existing = false;
     if (!workfolder_claim(&unpacker->folder, relative, kind, &existing)) {
-        current->refused.insert(extraction_key(relative));
+        current->refused.insert(key);
         return ARCHIVER_CLAIM_REFUSED;
     }
     return existing ? ARCHIVER_CLAIM_EXISTING : ARCHIVER_CLAIM_NEW;
