@@ -6,6 +6,8 @@
 /// Writes the pack's report into the collection's `output_dir`.
 void driverpack_print(driverpack_t *pack);
 
+/// Writes the report of every pack. Packs whose names give one report file, such as sub\x.7z and
+/// x_sub.7z, share it, each report after the other.
 void collection_print(const collection_t *collection);
 
 /// Logs the number of hardware IDs in each pack.

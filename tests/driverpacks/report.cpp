@@ -98,3 +98,16 @@ TEST_CASE_FIXTURE(stick_t, "the log has the number of IDs in each pack")
     CHECK(logcapture_take(&capture) ==
           "Driverpacks\n       1  drivers\\unpacked.7z\n       3  drivers\\a.7z\n  Sum: 4\n\n");
 }
+
+TEST_CASE_FIXTURE(stick_t, "packs whose names give one report share its file, and neither loses its report")
+{
+    write_file(L"drivers\\sub\\x.7z", fixture_archive());
+    write_file(L"drivers\\x_sub.7z", fixture_archive());
+    write_file(L"reports\\x_sub.txt", "an old report\n");
+    stick_run(this);
+    collection_print(&collection);
+    const std::string shared = read_file(L"reports\\x_sub.txt");
+    CHECK_MESSAGE(contains(shared, "drivers\\sub\\x.7z (4 inf files)\r\n"), shared);
+    CHECK_MESSAGE(contains(shared, "drivers\\x_sub.7z (4 inf files)\r\n"), shared);
+    CHECK_FALSE(contains(shared, "an old report"));
+}
