@@ -143,7 +143,8 @@ static void report_pack(FILE *file, driverpack_t *pack)
     report_write(&report, "  HWIDS:%d/%d\n", std::max(report.next_id, 1), pack->HWID_list_heap.items);
 }
 
-static void driverpack_printto(driverpack_t *pack, const std::wstring &path, bool append)
+/// Writes the pack's report to the file, in place of what it held or, with `append`, after it.
+static void driverpack_print(driverpack_t *pack, const std::wstring &path, bool append)
 {
     const file_t file = file_open(path, append ? L"at" : L"wt");
     if (file)
@@ -152,23 +153,13 @@ static void driverpack_printto(driverpack_t *pack, const std::wstring &path, boo
         log_err("ERROR in driverpack_print(): failed to write '%ws' (%ws)\n", path.c_str(), errno_str());
 }
 
-static std::wstring driverpack_reportpath(const driverpack_t *pack)
-{
-    return driverpack_getindexname(pack, pack->collection->output_dir, L"txt");
-}
-
-void driverpack_print(driverpack_t *pack)
-{
-    driverpack_printto(pack, driverpack_reportpath(pack), false);
-}
-
 void collection_print(const collection_t *collection)
 {
     timer_start(&time_indexprint);
     std::set<std::wstring> written;
     for (driverpack_t *pack : collection_packs(collection)) {
-        const std::wstring path = driverpack_reportpath(pack);
-        driverpack_printto(pack, path, !written.insert(text_upper(path)).second);
+        const std::wstring path = driverpack_getindexname(pack, pack->collection->output_dir, L"txt");
+        driverpack_print(pack, path, !written.insert(text_upper(path)).second);
     }
     timer_stop(&time_indexprint);
 }

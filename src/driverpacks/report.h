@@ -3,11 +3,8 @@
 
 #include "driverpacks/collection.h"
 
-/// Writes the pack's report into the collection's `output_dir`.
-void driverpack_print(driverpack_t *pack);
-
-/// Writes the report of every pack. Packs whose names give one report file, such as sub\x.7z and
-/// x_sub.7z, share it, each report after the other.
+/// Writes the report of every pack into the collection's `output_dir`. Packs whose names give one report
+/// file, such as sub\x.7z and x_sub.7z, share it, each report after the other.
 void collection_print(const collection_t *collection);
 
 /// Logs the number of hardware IDs in each pack.
