@@ -40,6 +40,15 @@ static std::optional<std::wstring> cfg_find(const std::wstring &commandline)
     return std::nullopt;
 }
 
+/// Whether the line would open the help window, which would end every run that uses the file: the parser
+/// takes any word's leading "/" for "-", and quotes vanish from within a word.
+static bool cfg_askshelp(std::wstring line)
+{
+    std::erase(line, L'"');
+    std::ranges::replace(line, L'/', L'-');
+    return line.find(OPTION_HELP) != std::wstring::npos;
+}
+
 /// The options of an option file, joined into one text.
 static std::wstring cfg_load(const std::wstring &name)
 {
@@ -54,9 +63,7 @@ static std::wstring cfg_load(const std::wstring &name)
         const size_t start = line.find_first_not_of(L" \t\v\f");
         if (start == std::wstring::npos || line.starts_with(L'#') || line.starts_with(L';'))
             continue;
-        // A file that opened the help window would end every run that uses it.
-        if (const std::wstring options = option_normalize(line.substr(start));
-            options.find(OPTION_HELP) == std::wstring::npos)
+        if (const std::wstring options = option_normalize(line.substr(start)); !cfg_askshelp(options))
             text.append(options).append(1, L' ');
     }
     return text;

@@ -168,7 +168,8 @@ TEST_CASE_FIXTURE(settingsfixture_t,
 {
     write_file(L"my options.txt",
                "-nogui\r\n  -expertmode\r\n#-failsafe\r\n;-reindex\r\n\r\n \t\r\n  # word\n"
-               "-nostamp -?\n /?\n\"-lang:a b\" -v:51\n/showconsole");
+               "-nostamp -?\n /?\n-failsafe /?\n-preservecfg\t/?\n-nosnapshot -\"?\"\n-reindex /\"\"?\n"
+               "\"-lang:a b\" -v:51\n/showconsole");
     SetEnvironmentVariableW(L"KFW_TEST", L"my options");
     settings_load(L"kfw.exe -v:60 -cfg:%KFW_TEST%.txt -cfg:second.txt");
     CHECK(logcapture_take(&log).starts_with(
@@ -177,6 +178,7 @@ TEST_CASE_FIXTURE(settingsfixture_t,
     CHECK(flags == (FLAG_LZMA | FLAG_NOGUI | FLAG_AUTOCLOSE | FLAG_SHOWCONSOLE));
     CHECK(curlang == L"a b");
     CHECK(virtual_os_version == 60);
+    CHECK_FALSE(installedid.help);
 }
 
 TEST_CASE_FIXTURE(settingsfixture_t, "the settings file is one line of what the interface can change")

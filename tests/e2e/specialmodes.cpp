@@ -142,3 +142,13 @@ TEST_CASE("-? shows the whole help text until its window is closed")
     CHECK(program_wait(&program) == 0);
     CHECK_FALSE(path_exists(L"indexes"));
 }
+
+TEST_CASE("an option file opens no help window, whichever sign or quotes its request has")
+{
+    const workspace_t workspace;
+    write_file(L"my.cfg", "-nostamp /?\n-preservecfg\t/?\n-nologfile -\"?\"");
+    const outcome_t outcome = program_run({L"-nogui", L"-preservecfg", L"-noslowsysinfo", L"-cfg:my.cfg"});
+    CHECK_MESSAGE(outcome.exitcode == 0, outcome.output);
+    CHECK(contains(outcome.output, "Args:[]\n"));
+    CHECK(contains(outcome.output, "9]\n"));
+}
